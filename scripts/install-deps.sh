@@ -9,6 +9,12 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev
     libxinerama-dev libxcursor-dev libgl-dev
     libgtest-dev
+    # The instruction-count check (callgrind); the benchmarks (scripts/bench.sh) and their tables
+    valgrind libbenchmark-dev python3
+    # The built plug-in and application, tried on a virtual display with a window manager
+    xvfb openbox wmctrl
+    # The Windows cross build (scripts/build-windows.sh) and its tests under Wine
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xdotool imagemagick
     "$@"
 )
 

@@ -1,7 +1,9 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -57,18 +59,137 @@ ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const ju
 
 inline float magnitude (float x) noexcept
 {
-    // Clearing the sign bit keeps NaN payloads and never touches the FPU flags.
-    std::uint32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    bits &= 0x7fffffffu;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
+    // fabs only clears the sign bit: NaN payloads stay, no flag is raised, and the value stays in a
+    // vector register (a detour through an integer register lengthens every clipped sample's chain).
+    return std::fabs (x);
 }
 
 // A NaN candidate never replaces the running maximum.
 inline float runningMax (float current, float candidate) noexcept
 {
     return candidate > current ? candidate : current;
+}
+
+struct ClipCurve
+{
+    float knee;
+    float inverseHeadroom;
+    double headroom;
+    float postGain;
+};
+
+inline float clipSample (float x, float a, const ClipCurve& curve) noexcept
+{
+    float y = x;
+
+    if (! (a <= curve.knee))
+    {
+        const float exponent = -(a - curve.knee) * curve.inverseHeadroom;
+        const double e = std::exp (static_cast<double> (exponent));
+        y = std::copysign (static_cast<float> (1.0 - e * curve.headroom), x);
+    }
+
+    return y * curve.postGain;
+}
+
+// Clips positions [begin, end) of every channel in place, sample-major, and folds each position's
+// peaks into `peaks` in order. The peaks live in registers for the whole span (the members would be
+// reloaded after every sample store), and a fixed channel count lets mono and stereo unroll.
+template <int fixedChannels>
+MeterFrame clipPositions (float* const* channels, int numChannels, int begin, int end, const ClipCurve& curve, MeterFrame peaks) noexcept
+{
+    const int count = fixedChannels > 0 ? fixedChannels : numChannels;
+
+    for (int i = begin; i < end; ++i)
+    {
+        float sampleInPeak = 0.0f;
+        float sampleOutPeak = 0.0f;
+
+        for (int ch = 0; ch < count; ++ch)
+        {
+            float& sample = channels[ch][i];
+            const float a = magnitude (sample);
+            const float out = clipSample (sample, a, curve);
+            sample = out;
+
+            sampleInPeak = runningMax (sampleInPeak, a);
+            sampleOutPeak = runningMax (sampleOutPeak, magnitude (out));
+        }
+
+        peaks.inPeak = runningMax (peaks.inPeak, sampleInPeak);
+        peaks.outPeak = runningMax (peaks.outPeak, sampleOutPeak);
+    }
+
+    return peaks;
+}
+
+// Magnitudes of floats order like their bit patterns read as integers, NaN above infinity, and
+// integer maxima vectorise where float maxima (bound by their NaN rules) do not.
+inline std::int32_t magnitudeBits (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits & 0x7fffffff;
+}
+
+inline std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept
+{
+    std::int32_t largest = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        largest = std::max (largest, magnitudeBits (samples[i]));
+
+    return largest;
+}
+
+inline float floatFromBits (std::int32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
+
+// Most material sits below the knee most of the time. A chunk in which every sample does needs no
+// curve and holds no NaN, so its outputs are plain products and its peaks plain maxima, whatever
+// the order: such chunks go channel by channel in vectorisable loops, the rest position by position.
+template <int fixedChannels>
+MeterFrame clipSpan (float* const* channels, int numChannels, int begin, int end, ClipCurve curve, MeterFrame peaks) noexcept
+{
+    constexpr int chunkSize = 64;
+    const int count = fixedChannels > 0 ? fixedChannels : numChannels;
+    const std::int32_t kneeBits = magnitudeBits (curve.knee);
+
+    for (int start = begin; start < end; start += chunkSize)
+    {
+        const int length = std::min (chunkSize, end - start);
+        std::int32_t largestIn = 0;
+
+        for (int ch = 0; ch < count; ++ch)
+            largestIn = std::max (largestIn, largestMagnitudeBits (channels[ch] + start, length));
+
+        if (largestIn > kneeBits)
+        {
+            peaks = clipPositions<fixedChannels> (channels, numChannels, start, start + length, curve, peaks);
+            continue;
+        }
+
+        std::int32_t largestOut = 0;
+
+        for (int ch = 0; ch < count; ++ch)
+        {
+            float* samples = channels[ch] + start;
+
+            for (int i = 0; i < length; ++i)
+                samples[i] *= curve.postGain;
+
+            largestOut = std::max (largestOut, largestMagnitudeBits (samples, length));
+        }
+
+        peaks.inPeak = runningMax (peaks.inPeak, floatFromBits (largestIn));
+        peaks.outPeak = runningMax (peaks.outPeak, floatFromBits (largestOut));
+    }
+
+    return peaks;
 }
 } // namespace
 
@@ -136,14 +257,8 @@ void SoftClipAudioProcessor::prepareToPlay (double sampleRate, int)
 
 void SoftClipAudioProcessor::releaseResources() {}
 
-void SoftClipAudioProcessor::advanceMeter (float sampleInPeak, float sampleOutPeak) noexcept
+void SoftClipAudioProcessor::publishMeterFrame() noexcept
 {
-    pendingInPeak = runningMax (pendingInPeak, sampleInPeak);
-    pendingOutPeak = runningMax (pendingOutPeak, sampleOutPeak);
-
-    if (++pendingSamples < samplesPerMeterFrame)
-        return;
-
     // Only this thread writes the counter; it wraps modulo 2^32 without signed overflow.
     const auto count = static_cast<std::uint32_t> (meterWriteCount.load (std::memory_order_relaxed));
     meterRing[count % meterRingSize].store ({ pendingInPeak, pendingOutPeak }, std::memory_order_relaxed);
@@ -189,49 +304,30 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     currentGain = targetGain;
 
-    if (numChannels == 0)
-    {
-        for (int i = 0; i < numSamples; ++i)
-            advanceMeter (0.0f, 0.0f);
-
-        return;
-    }
-
     const int numClipped = juce::jmin (numChannels, maxClippedChannels);
     std::array<float*, maxClippedChannels> channels;
 
     for (int ch = 0; ch < numClipped; ++ch)
         channels[(size_t) ch] = buffer.getWritePointer (ch);
 
-    const double headroomD = static_cast<double> (headroom);
+    const ClipCurve curve { knee, inverseHeadroom, static_cast<double> (headroom), postGain };
+    const auto clip = numClipped == 2 ? clipSpan<2> : numClipped == 1 ? clipSpan<1> : clipSpan<0>;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each span ends where the pending meter frame completes (or with the block); without channels
+    // the spans still advance the meter with zero peaks.
+    for (int begin = 0; begin < numSamples;)
     {
-        float sampleInPeak = 0.0f;
-        float sampleOutPeak = 0.0f;
+        const int end = begin + juce::jmin (numSamples - begin, samplesPerMeterFrame - pendingSamples);
+        const auto peaks = clip (channels.data(), numClipped, begin, end, curve, { pendingInPeak, pendingOutPeak });
 
-        for (int ch = 0; ch < numClipped; ++ch)
-        {
-            float& sample = channels[(size_t) ch][i];
-            const float x = sample;
-            const float a = magnitude (x);
-            float y = x;
+        pendingInPeak = peaks.inPeak;
+        pendingOutPeak = peaks.outPeak;
+        pendingSamples += end - begin;
 
-            if (! (a <= knee))
-            {
-                const float exponent = -(a - knee) * inverseHeadroom;
-                const double e = std::exp (static_cast<double> (exponent));
-                y = std::copysign (static_cast<float> (1.0 - e * headroomD), x);
-            }
+        if (pendingSamples >= samplesPerMeterFrame)
+            publishMeterFrame();
 
-            const float out = y * postGain;
-            sample = out;
-
-            sampleInPeak = runningMax (sampleInPeak, a);
-            sampleOutPeak = runningMax (sampleOutPeak, magnitude (out));
-        }
-
-        advanceMeter (sampleInPeak, sampleOutPeak);
+        begin = end;
     }
 }
 
@@ -241,7 +337,7 @@ bool SoftClipAudioProcessor::acceptsMidi() const { return false; }
 bool SoftClipAudioProcessor::producesMidi() const { return false; }
 bool SoftClipAudioProcessor::isMidiEffect() const { return false; }
 
-juce::AudioProcessorEditor* SoftClipAudioProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* SoftClipAudioProcessor::createEditor() { return new SoftClipAudioProcessorEditor (*this); }
 bool SoftClipAudioProcessor::hasEditor() const { return true; }
 
 int SoftClipAudioProcessor::getNumPrograms() { return 1; }
@@ -259,13 +355,361 @@ void SoftClipAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+namespace
+{
+// Restored text goes to the framework's XML parser, which trusts its input: it reads past the end
+// of a truncated UTF-8 sequence, shortens names written in overlong UTF-8 on every save, loops
+// forever on a processing instruction inside an element, expands DTD entities without limit and
+// recurses once per nesting level. So a blob is parsed only if its text is well-formed UTF-8 in
+// the plain form the state is written in: an optional declaration, comments and processing
+// instructions before one root element, whose content holds elements, text, comments and CDATA,
+// with the five named and the numeric character references, nested at most maxStateDepth deep.
+// The scan follows the parser's own reading of every accepted construct, iteratively.
+namespace stateText
+{
+constexpr int headerSize = 8;
+constexpr int maxStateDepth = 64;
+
+bool isWellFormedUtf8 (const std::uint8_t* text, int numBytes)
+{
+    for (int i = 0; i < numBytes;)
+    {
+        const auto lead = text[i];
+        int length = 1;
+        std::uint8_t secondLow = 0x80, secondHigh = 0xbf; // excludes overlong forms, surrogates and code points past U+10FFFF
+
+        if (lead >= 0x80)
+        {
+            if (lead < 0xc2 || lead > 0xf4)
+                return false;
+
+            length = lead < 0xe0 ? 2 : (lead < 0xf0 ? 3 : 4);
+
+            if (lead == 0xe0) secondLow = 0xa0;
+            if (lead == 0xed) secondHigh = 0x9f;
+            if (lead == 0xf0) secondLow = 0x90;
+            if (lead == 0xf4) secondHigh = 0x8f;
+        }
+
+        if (length > numBytes - i)
+            return false;
+
+        for (int k = 1; k < length; ++k)
+        {
+            const auto byte = text[i + k];
+            if (byte < (k == 1 ? secondLow : 0x80) || byte > (k == 1 ? secondHigh : 0xbf))
+                return false;
+        }
+
+        i += length;
+    }
+
+    return true;
+}
+
+class Scanner
+{
+public:
+    Scanner (const std::uint8_t* textToScan, int numBytes) : text (textToScan), size (numBytes) {}
+
+    bool isSafeDocument()
+    {
+        if (! skipProlog() || ! atStartTag())
+            return false;
+
+        for (int depth = 0;;)
+        {
+            bool isEmptyElement = false;
+            if (! readStartTag (isEmptyElement))
+                return false;
+
+            if (! isEmptyElement && ++depth > maxStateDepth)
+                return false;
+
+            // Content up to the next child element, closing elements on the way.
+            while (depth > 0 && ! atStartTag())
+            {
+                if (pos >= size)
+                    return false;
+
+                if (peek() == '&')
+                {
+                    if (! readReference())
+                        return false;
+                }
+                else if (peek() != '<')
+                {
+                    ++pos;
+                }
+                else if (skipOver ("</"))
+                {
+                    if (! skipPast (">"))
+                        return false;
+                    --depth;
+                }
+                else if (! skipComment() && ! skipCData())
+                {
+                    return false; // a processing instruction, a declaration or a stray '<'
+                }
+            }
+
+            if (depth == 0)
+                return true; // the parser reads nothing after the root element
+        }
+    }
+
+private:
+    const std::uint8_t* text;
+    int size;
+    int pos = 0;
+
+    int peek (int offset = 0) const noexcept { return pos + offset < size ? text[pos + offset] : 0; }
+
+    static bool isSpace (int c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    static bool isNameChar (int c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+               || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    bool startsWith (const char* literal, bool ignoreCase = false) const noexcept
+    {
+        for (int i = 0; literal[i] != 0; ++i)
+        {
+            const int c = peek (i);
+            const int wanted = literal[i];
+            if (c != wanted && ! (ignoreCase && c >= 'A' && c <= 'Z' && c + ('a' - 'A') == wanted))
+                return false;
+        }
+        return true;
+    }
+
+    bool skipOver (const char* literal, bool ignoreCase = false) noexcept
+    {
+        if (! startsWith (literal, ignoreCase))
+            return false;
+        pos += (int) std::strlen (literal);
+        return true;
+    }
+
+    bool skipPast (const char* terminator) noexcept
+    {
+        for (; pos < size; ++pos)
+            if (skipOver (terminator))
+                return true;
+        return false;
+    }
+
+    bool skipComment() noexcept { return skipOver ("<!--") && skipPast ("-->"); }
+    bool skipCData() noexcept { return skipOver ("<![CDATA[") && skipPast ("]]>"); }
+
+    bool skipProlog() noexcept
+    {
+        for (;;)
+        {
+            while (isSpace (peek()))
+                ++pos;
+
+            if (skipOver ("<?"))
+            {
+                if (! skipPast ("?>"))
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipComment())
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    bool atStartTag() const noexcept { return peek() == '<' && isNameChar (peek (1)); }
+
+    bool readName() noexcept
+    {
+        const int start = pos;
+        while (isNameChar (peek()))
+            ++pos;
+        return pos > start;
+    }
+
+    bool readStartTag (bool& isEmptyElement) noexcept
+    {
+        ++pos;
+        readName();
+
+        for (;;)
+        {
+            while (isSpace (peek()))
+                ++pos;
+
+            if (skipOver ("/>"))
+            {
+                isEmptyElement = true;
+                return true;
+            }
+
+            if (skipOver (">"))
+                return true;
+
+            if (! readName())
+                return false;
+
+            while (isSpace (peek()))
+                ++pos;
+
+            if (! skipOver ("="))
+                return false;
+
+            while (isSpace (peek()))
+                ++pos;
+
+            if (! readQuoted())
+                return false;
+        }
+    }
+
+    bool readQuoted() noexcept
+    {
+        const int quote = peek();
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++pos; pos < size;)
+        {
+            if (peek() == quote)
+            {
+                ++pos;
+                return true;
+            }
+
+            if (peek() == '&')
+            {
+                if (! readReference())
+                    return false;
+            }
+            else
+            {
+                ++pos;
+            }
+        }
+
+        return false;
+    }
+
+    // Only references the parser reads exactly; it takes any other '&' as the start of an
+    // entity name that runs to the next ';' anywhere in the text, markup included.
+    bool readReference() noexcept
+    {
+        ++pos;
+
+        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (skipOver (name, true))
+                return true;
+
+        if (! skipOver ("#"))
+            return false;
+
+        const bool isHex = skipOver ("x", true);
+        std::uint32_t codePoint = 0;
+        int numDigits = 0;
+
+        for (; peek() != ';'; ++pos)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) peek());
+            if (digit < 0 || (! isHex && digit > 9) || ++numDigits > 7)
+                return false;
+            codePoint = codePoint * (isHex ? 16u : 10u) + (std::uint32_t) digit;
+        }
+
+        ++pos;
+
+        // A zero, a surrogate or a code point past U+10FFFF cannot be saved again as it was read.
+        return numDigits > 0 && codePoint != 0 && codePoint <= 0x10ffff && (codePoint < 0xd800 || codePoint > 0xdfff);
+    }
+};
+
+// The text is what restore reads: min(n, size - 8) bytes after the header, up to the first zero byte.
+bool isSafeToParse (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= headerSize)
+        return true; // too short to hold any text; getXmlFromBinary refuses it
+
+    const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+    if (declaredLength <= 0)
+        return true; // no text; getXmlFromBinary refuses it
+
+    const auto* text = static_cast<const std::uint8_t*> (data) + headerSize;
+    const int available = juce::jmin (sizeInBytes - headerSize, declaredLength);
+    const auto* terminator = static_cast<const std::uint8_t*> (std::memchr (text, 0, (size_t) available));
+    const int length = terminator != nullptr ? (int) (terminator - text) : available;
+
+    return isWellFormedUtf8 (text, length) && Scanner (text, length).isSafeDocument();
+}
+} // namespace stateText
+
+// A repeated attribute makes a document ill-formed; the tree would keep both copies but save
+// only one, so the saved state would no longer describe the restored parameters.
+bool hasRepeatedAttributes (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        juce::StringArray names;
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+            names.add (element->getAttributeName (i));
+
+        names.sort (false);
+        for (int i = 1; i < names.size(); ++i)
+            if (names[i] == names[i - 1])
+                return true;
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return false;
+}
+
+// A value text that reads as not-a-number would put its parameter outside its range (the
+// framework clamps and snaps every other number). It counts as missing: the parameter returns
+// to its default.
+void dropValuesThatAreNotNumbers (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    for (auto child : state)
+        if (parameters.getParameter (child[idProperty].toString()) != nullptr
+            && std::isnan (static_cast<float> (child.getProperty (valueProperty, 0.0f))))
+            child.removeProperty (valueProperty, nullptr);
+}
+} // namespace
+
 void SoftClipAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! stateText::isSafeToParse (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Older sessions may spell the root in another letter case; accept it as it is written.
-    if (xml != nullptr && xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
+        || hasRepeatedAttributes (*xml))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropValuesThatAreNotNumbers (state, parameters);
+    parameters.replaceState (state);
 }
 
 bool SoftClipAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

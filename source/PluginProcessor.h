@@ -105,7 +105,7 @@ private:
     float currentGain = 1.0f;
 
     float computeTargetGain() const noexcept;
-    void advanceMeter (float sampleInPeak, float sampleOutPeak) noexcept;
+    void publishMeterFrame() noexcept;
 
     friend struct SoftClipProcessorProbe;
 

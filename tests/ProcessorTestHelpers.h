@@ -1,9 +1,7 @@
 #pragma once
 
+#include "FloatBits.h"
 #include "PluginProcessor.h"
-
-#include <cstdint>
-#include <cstring>
 
 // Reads the processor's private audio state, which no public call exposes.
 struct SoftClipProcessorProbe
@@ -14,20 +12,6 @@ struct SoftClipProcessorProbe
     static float pendingOutPeak (const SoftClipAudioProcessor& p) { return p.pendingOutPeak; }
     static int samplesPerMeterFrame (const SoftClipAudioProcessor& p) { return p.samplesPerMeterFrame; }
 };
-
-inline std::uint32_t bitsOf (float x)
-{
-    std::uint32_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
-inline float floatFromBits (std::uint32_t b)
-{
-    float x;
-    std::memcpy (&x, &b, sizeof x);
-    return x;
-}
 
 // Sets a parameter to a plain value the way a host does.
 inline void setPlain (juce::RangedAudioParameter& param, float plainValue)

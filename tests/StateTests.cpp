@@ -1,4 +1,5 @@
 #include "ProcessorTestHelpers.h"
+#include "StateBlob.h"
 
 #include <gtest/gtest.h>
 
@@ -7,25 +8,6 @@
 
 namespace
 {
-const std::string defaultXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMS>"
-                               "<PARAM id=\"flTrim\" value=\"0.0\"/>"
-                               "<PARAM id=\"inputGain\" value=\"0.0\"/>"
-                               "<PARAM id=\"post\" value=\"128.0\"/>"
-                               "<PARAM id=\"threshold\" value=\"100.0\"/>"
-                               "</PARAMS>";
-
-std::vector<unsigned char> blobFor (const std::string& xmlText, std::uint32_t declaredLength)
-{
-    std::vector<unsigned char> blob { 0x56, 0x43, 0x32, 0x21 };
-    for (int shift = 0; shift < 32; shift += 8)
-        blob.push_back ((unsigned char) (declaredLength >> shift));
-    blob.insert (blob.end(), xmlText.begin(), xmlText.end());
-    blob.push_back (0);
-    return blob;
-}
-
-std::vector<unsigned char> blobFor (const std::string& xmlText) { return blobFor (xmlText, (std::uint32_t) xmlText.size()); }
-
 std::string withDeclaration (const std::string& element) { return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + element; }
 
 struct State : ::testing::Test

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x64 deliverables with MinGW-w64: the VST3 bundle and the standalone
+# application, into build-win/PlemoraBraskoClipper_artefacts/Release/ (VST3/, Standalone/). The
+# static Windows libraries they link are built into build-win-deps/ first.
+#   scripts/build-windows.sh          the deliverables
+#   scripts/build-windows.sh --test   also the Windows tests, then runs them under Wine (ctest);
+#                                     without the MinGW-w64 toolchain it says so and skips
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BRASKO_WIN_BUILD_DIR:-build-win}
+deps=${BRASKO_WIN_DEPS_DIR:-build-win-deps}
+jobs=${BRASKO_JOBS:-$(nproc)}
+test=false
+[ "${1:-}" = "--test" ] && test=true
+
+if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null; then
+    if $test; then
+        echo "Windows build and tests skipped: no MinGW-w64 toolchain (g++-mingw-w64-x86-64-posix)"
+        exit 0
+    fi
+    echo "x86_64-w64-mingw32-g++-posix not found: install g++-mingw-w64-x86-64-posix (scripts/install-deps.sh)" >&2
+    exit 1
+fi
+
+BRASKO_JOBS=$jobs scripts/build-windows-deps.sh "$deps"
+
+# Debian's JUCE config; its juceaide is the Linux program and runs during the build.
+juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig\.cmake$' | head -n 1)")
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DBRASKO_WIN_DEPS_PREFIX="$(realpath "$deps")/prefix" \
+    -DJUCE_DIR="$juce_dir" -DBRASKO_BUILD_TESTS="$($test && echo ON || echo OFF)"
+
+targets=(PlemoraBraskoClipper_VST3 PlemoraBraskoClipper_Standalone)
+$test && targets+=(WindowsProcessorTests WindowsPluginHostTests)
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+
+if $test; then
+    ctest --test-dir "$build" --output-on-failure
+fi

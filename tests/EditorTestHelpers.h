@@ -1,0 +1,99 @@
+#pragma once
+
+#include "PluginEditor.h"
+#include "ProcessorTestHelpers.h"
+
+#include <cstdint>
+
+// Reaches the editor's and the screen's private state and callbacks, which no public call exposes.
+struct SoftClipEditorProbe
+{
+    static GraphDisplay& screen (SoftClipAudioProcessorEditor& e) { return e.screen; }
+    static juce::Slider& inputKnob (SoftClipAudioProcessorEditor& e) { return e.inputKnob; }
+    static juce::Slider& thresholdKnob (SoftClipAudioProcessorEditor& e) { return e.thresholdKnob; }
+    static juce::Slider& postKnob (SoftClipAudioProcessorEditor& e) { return e.postKnob; }
+    static juce::ToggleButton& trimToggle (SoftClipAudioProcessorEditor& e) { return e.trimToggle; }
+
+    static void tick (SoftClipAudioProcessorEditor& e) { e.timerCallback(); }
+    static float& ledLevel (SoftClipAudioProcessorEditor& e) { return e.ledLevel; }
+    static std::uint32_t& lastMeterCount (SoftClipAudioProcessorEditor& e) { return e.lastMeterCount; }
+    static int spriteFrame (const SoftClipAudioProcessorEditor& e) { return e.spriteFrame; }
+    static float computeLedLevel (const SoftClipAudioProcessorEditor& e) { return e.computeLedLevel(); }
+    static int computeSpriteFrame (const SoftClipAudioProcessorEditor& e) { return e.computeSpriteFrame(); }
+
+    static void tick (GraphDisplay& s) { s.timerCallback(); }
+    static int& mode (GraphDisplay& s) { return s.mode; }
+    static float& heldPeak (GraphDisplay& s) { return s.heldPeak; }
+    static std::uint32_t& lastMeterCount (GraphDisplay& s) { return s.lastMeterCount; }
+};
+
+// The meter feed as the audio thread writes it: the frame first, then the count.
+inline std::uint32_t meterCount (const SoftClipAudioProcessor& p)
+{
+    return static_cast<std::uint32_t> (p.meterWriteCount.load());
+}
+
+inline void setMeterCount (SoftClipAudioProcessor& p, std::uint32_t count)
+{
+    p.meterWriteCount.store (static_cast<std::int32_t> (count));
+}
+
+inline void pushFrame (SoftClipAudioProcessor& p, float inPeak, float outPeak = 0.0f)
+{
+    const auto count = meterCount (p);
+    p.meterRing[count % SoftClipAudioProcessor::meterRingSize].store ({ inPeak, outPeak });
+    setMeterCount (p, count + 1);
+}
+
+inline void setParameter (SoftClipAudioProcessor& p, const char* id, float plainValue)
+{
+    setPlain (*p.parameters.getParameter (id), plainValue);
+}
+
+// Paints a component and its children into a fresh image, as a window would show them at scale 1.
+inline juce::Image render (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt (x, y).getARGB();
+}
+
+// Compares two images pixel for pixel and reports the bounds of every difference.
+inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> bounds;
+    bool any = false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+            {
+                const juce::Rectangle<int> pixel { x, y, 1, 1 };
+                bounds = any ? bounds.getUnion (pixel) : pixel;
+                any = true;
+            }
+
+    return bounds;
+}
+
+namespace juce
+{
+// The framework's own Linux plug-in message thread pumps the queue with this; so do the tests.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// Lets timers and asynchronous updates run on this, the message thread, for a while.
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs a command on a private virtual X display, so windows never appear on a desktop and the
+# tests see the same screen everywhere. Without Xvfb it falls back to the current display.
+# usage: with-display.sh [--window-manager] command...
+# --window-manager also runs a window manager (openbox), as every person's desktop has one.
+set -euo pipefail
+
+window_manager=false
+if [ "${1:-}" = "--window-manager" ]; then
+    window_manager=true
+    shift
+fi
+
+if ! command -v Xvfb >/dev/null; then
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "with-display.sh: no display and no Xvfb (apt-get install xvfb)" >&2
+        exit 1
+    fi
+    exec "$@"
+fi
+
+scratch=$(mktemp -d)
+# -displayfd lets the server pick a free display number, so parallel tests never collide.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+server=$!
+manager=""
+trap 'for p in $manager $server; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$scratch"' EXIT
+
+for _ in $(seq 200); do
+    [ -s "$scratch/display" ] && break
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "with-display.sh: Xvfb did not start:" >&2
+        cat "$scratch/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.05
+done
+if [ ! -s "$scratch/display" ]; then
+    echo "with-display.sh: Xvfb gave no display number within 10 s" >&2
+    exit 1
+fi
+
+export DISPLAY=":$(head -n1 "$scratch/display")"
+unset WAYLAND_DISPLAY
+
+if $window_manager; then
+    HOME="$scratch" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+    manager=$!
+    # Ready once it announces itself on the root window.
+    for _ in $(seq 200); do
+        wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    if ! wmctrl -m >/dev/null 2>&1; then
+        echo "with-display.sh: the window manager did not start:" >&2
+        cat "$scratch/openbox.log" >&2
+        exit 1
+    fi
+fi
+"$@"
