@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -654,27 +655,26 @@ bool isSafeToParse (const void* data, int sizeInBytes)
 }
 } // namespace stateText
 
-// A repeated attribute makes a document ill-formed; the tree would keep both copies but save
-// only one, so the saved state would no longer describe the restored parameters.
-bool hasRepeatedAttributes (const juce::XmlElement& root)
+// A repeated attribute makes a document ill-formed. The tree keeps every copy, and the parameters
+// read the first while a save writes the last, so the saved state would not describe them.
+bool hasRepeatedProperties (const juce::ValueTree& root)
 {
-    std::vector<const juce::XmlElement*> pending { &root };
+    std::vector<juce::ValueTree> pending { root };
 
     while (! pending.empty())
     {
-        const auto* element = pending.back();
+        const auto tree = pending.back();
         pending.pop_back();
 
-        juce::StringArray names;
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-            names.add (element->getAttributeName (i));
+        std::vector<juce::String> names;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.push_back (tree.getPropertyName (i).toString());
 
-        names.sort (false);
-        for (int i = 1; i < names.size(); ++i)
-            if (names[i] == names[i - 1])
-                return true;
+        std::sort (names.begin(), names.end());
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
 
-        for (const auto* child : element->getChildIterator())
+        for (const auto& child : tree)
             pending.push_back (child);
     }
 
@@ -703,11 +703,14 @@ void SoftClipAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Older sessions may spell the root in another letter case; accept it as it is written.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
-        || hasRepeatedAttributes (*xml))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
+
+    if (hasRepeatedProperties (state))
+        return;
+
     dropValuesThatAreNotNumbers (state, parameters);
     parameters.replaceState (state);
 }
