@@ -72,10 +72,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // Written by the editor's knob read-outs; shown in place of the view's label until the count runs out.
-    juce::String overlayText;
-    int overlayTicks = 0;
-
 private:
     void timerCallback() override;
     void drawKneeView (juce::Graphics&, int w, int h) const;
@@ -83,6 +79,13 @@ private:
 
     SoftClipAudioProcessor& audioProcessor;
     int mode = 0;
+
+public:
+    // Written by the editor's knob read-outs; shown in place of the view's label until the count runs out.
+    juce::String overlayText;
+    int overlayTicks = 0;
+
+private:
     std::uint32_t lastMeterCount = 0; // the meter counter modulo 2^32
     float heldPeak = 0.0f;
 

@@ -4,6 +4,8 @@
 #include "ProcessorTestHelpers.h"
 
 #include <cstdint>
+#include <ostream>
+#include <vector>
 
 // Reaches the editor's and the screen's private state and callbacks, which no public call exposes.
 struct SoftClipEditorProbe
@@ -59,6 +61,21 @@ inline juce::Image render (juce::Component& component)
     return image;
 }
 
+// Stands in for a component's cached image to record every area that the component asks to repaint,
+// which without a window would go nowhere. Installed with setCachedComponentImage on a visible component.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    RepaintRecorder (juce::Component& c, std::vector<juce::Rectangle<int>>& areasToFill) : component (c), areas (areasToFill) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.push_back (component.getLocalBounds()); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
 inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y).getARGB();
@@ -84,6 +101,9 @@ inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::
 
 namespace juce
 {
+// Lets the test framework print rectangles readably.
+inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
+
 // The framework's own Linux plug-in message thread pumps the queue with this; so do the tests.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce

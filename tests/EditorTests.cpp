@@ -250,6 +250,44 @@ TEST_F (EditorFixture, TimerHoldsThePeakAndDecays)
     EXPECT_EQ (Probe::computeLedLevel (*editor), 1.0f);
 }
 
+// The timer repaints the LED's square only when the hold moves by more than 0.005, and the sprite's
+// area only when the frame changes; never the whole editor.
+TEST_F (EditorFixture, TimerRepaintsOnlyWhatChanged)
+{
+    using Areas = std::vector<juce::Rectangle<int>>;
+    const juce::Rectangle<int> ledSquare { 561, 152, 80, 80 };
+    Areas repainted;
+    editor->setCachedComponentImage (new RepaintRecorder (*editor, repainted));
+    repainted.clear(); // installing it repaints once
+
+    Probe::tick (*editor);
+    EXPECT_EQ (repainted, Areas {}); // no frame and no new setting
+
+    // From a full hold with silence after it, 23 ticks repaint the LED and the 24th does not.
+    Probe::ledLevel (*editor) = 1.0f;
+    for (int tick = 1; tick <= 24; ++tick)
+    {
+        repainted.clear();
+        Probe::tick (*editor);
+        EXPECT_EQ (repainted, tick <= 23 ? Areas { ledSquare } : Areas {}) << "tick " << tick;
+    }
+
+    set ("inputGain", 0.4f); // drive 2.5442 dB: frame 1
+    repainted.clear();        // the read-out's repaint of the screen
+    Probe::tick (*editor);
+    EXPECT_EQ (repainted, Areas { layout::mirtoRepaint });
+
+    repainted.clear();
+    Probe::tick (*editor);
+    EXPECT_EQ (repainted, Areas {});
+
+    pushFrame (processor, 0.948f);
+    Probe::tick (*editor);
+    EXPECT_EQ (repainted, Areas { ledSquare });
+
+    editor->setCachedComponentImage (nullptr);
+}
+
 TEST_F (EditorFixture, TimerLooksBackAtMostOneRingOfFrames)
 {
     pushFrame (processor, 0.948f);

@@ -219,6 +219,21 @@ TEST_F (ScreenFixture, HeldPeakFollowsNewInputAndDecays)
     EXPECT_EQ (Probe::heldPeak (screen), 0.6f * 0.9f * 0.9f);
 }
 
+TEST_F (ScreenFixture, EveryTickRepaintsTheWholeScreenInBothViews)
+{
+    std::vector<juce::Rectangle<int>> repainted;
+    screen.setVisible (true);
+    screen.setCachedComponentImage (new RepaintRecorder (screen, repainted));
+    repainted.clear(); // installing it repaints once
+
+    Probe::tick (screen);
+    showHistory();
+    Probe::tick (screen);
+    EXPECT_EQ (repainted, (std::vector<juce::Rectangle<int>> (2, screen.getLocalBounds())));
+
+    screen.setCachedComponentImage (nullptr);
+}
+
 TEST_F (ScreenFixture, TimerLooksBackAtMostOneRingOfFrames)
 {
     pushFrame (processor, 0.9f);
