@@ -102,7 +102,9 @@ void checkBlock (const SoftClipAudioProcessor& processor, const juce::AudioBuffe
             fail ("meter peak negative or NaN");
         if (! (frame.outPeak <= ceiling))
             fail ("meter output peak above the post gain");
-        if (numClipped == 0 && (frame.inPeak != 0.0f || frame.outPeak != 0.0f))
+        // Without channels only the oldest of these frames can hold a level, carried over from earlier blocks.
+        const bool coversOnlyThisBlock = f < completed || meter.pending == 0;
+        if (numClipped == 0 && coversOnlyThisBlock && (frame.inPeak != 0.0f || frame.outPeak != 0.0f))
             fail ("a block without channels metered a level");
     }
 

@@ -270,7 +270,7 @@ void SoftClipAudioProcessor::publishMeterFrame() noexcept
     pendingOutPeak = 0.0f;
 }
 
-void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) BRASKO_NONBLOCKING
 {
     const juce::ScopedNoDenormals noDenormals;
 

@@ -6,6 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+// Marks the audio callback as real-time: clang's realtime sanitizer then fails any allocation, lock or
+// system call made while it runs. Other compilers do without it.
+#if defined(__has_cpp_attribute) && __has_cpp_attribute(clang::nonblocking)
+ #define BRASKO_NONBLOCKING [[clang::nonblocking]]
+#else
+ #define BRASKO_NONBLOCKING
+#endif
+
 namespace softclip
 {
 // Linear post gain per "post" step: 0 is silence, 128 is unity, 160 is about +5.59 dB.
@@ -59,7 +67,7 @@ public:
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) BRASKO_NONBLOCKING override;
     using AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;

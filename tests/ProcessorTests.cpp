@@ -217,7 +217,7 @@ struct ClipCase
     std::uint32_t outputBits;
 };
 
-void PrintTo (const ClipCase& c, std::ostream* os)
+static void PrintTo (const ClipCase& c, std::ostream* os)
 {
     *os << "threshold " << c.threshold << ", post " << c.post << ", x " << c.input;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,3 +25,12 @@ inline std::vector<unsigned char> blobFor (const std::string& xmlText, std::uint
 }
 
 inline std::vector<unsigned char> blobFor (const std::string& xmlText) { return blobFor (xmlText, (std::uint32_t) xmlText.size()); }
+
+// The blob a processor saves now.
+inline std::vector<unsigned char> savedBlob (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    auto* bytes = static_cast<const unsigned char*> (block.getData());
+    return { bytes, bytes + block.getSize() };
+}

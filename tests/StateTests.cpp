@@ -14,13 +14,7 @@ struct State : ::testing::Test
 {
     SoftClipAudioProcessor processor;
 
-    std::vector<unsigned char> save()
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        auto* bytes = static_cast<const unsigned char*> (block.getData());
-        return { bytes, bytes + block.getSize() };
-    }
+    std::vector<unsigned char> save() { return savedBlob (processor); }
 
     std::string savedXml()
     {
