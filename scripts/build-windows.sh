@@ -19,7 +19,7 @@ if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null; then
         echo "Windows build and tests skipped: no MinGW-w64 toolchain (g++-mingw-w64-x86-64-posix)"
         exit 0
     fi
-    echo "x86_64-w64-mingw32-g++-posix not found: install g++-mingw-w64-x86-64-posix (scripts/install-deps.sh)" >&2
+    echo "x86_64-w64-mingw32-g++-posix not found: install g++-mingw-w64-x86-64-posix (scripts/install-deps.sh --tests)" >&2
     exit 1
 fi
 

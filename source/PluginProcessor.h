@@ -17,7 +17,7 @@
 namespace softclip
 {
 // Linear post gain per "post" step: 0 is silence, 128 is unity, 160 is about +5.59 dB.
-// A measured fader law that no closed formula reproduces, so every entry is listed exactly.
+// The fader law at its 161 steps follows no closed formula, so every entry is listed exactly.
 inline constexpr std::array<float, 161> kPostGainTable {
     0.0f,        0.0018910131f, 0.0038177855f, 0.0057809935f, 0.0077813263f, 0.009819485f, 0.0118961865f, 0.014012157f,
     0.016168142f, 0.018364897f, 0.020603195f,  0.022883816f,  0.025207564f,  0.027575256f, 0.02998772f,   0.032445807f,
