@@ -109,12 +109,18 @@ const PixelGlyph* findGlyph (juce::juce_wchar character) noexcept
 // The knee, post gain and meter feed exactly as the audio path sees them.
 float kneeOf (const SoftClipAudioProcessor& p) noexcept
 {
-    return static_cast<float> (juce::jlimit (1, 127, p.thresholdParam->get())) * 0.0078125f;
+    return softclip::kneeForThreshold (p.thresholdParam->get());
 }
 
 float postGainOf (const SoftClipAudioProcessor& p) noexcept
 {
-    return softclip::kPostGainTable[static_cast<size_t> (juce::jlimit (0, 160, p.postParam->get()))];
+    return softclip::postGainForStep (p.postParam->get());
+}
+
+// How far a frame's input peak lies above the knee, as the clip LED shows it: full at 1/6 above.
+float ledLevelOf (const MeterFrame& frame, float knee) noexcept
+{
+    return juce::jlimit (0.0f, 1.0f, 6.0f * (frame.inPeak - knee));
 }
 
 // The counter is read modulo 2^32 so that it keeps working after it passes 2^31 - 1.
@@ -546,7 +552,7 @@ float SoftClipAudioProcessorEditor::computeLedLevel() const
 
     const float knee = kneeOf (audioProcessor);
     const auto newest = meterFrameAt (audioProcessor, count - 1);
-    return juce::jmax (juce::jlimit (0.0f, 1.0f, 6.0f * (newest.inPeak - knee)), ledLevel);
+    return juce::jmax (ledLevelOf (newest, knee), ledLevel);
 }
 
 int SoftClipAudioProcessorEditor::computeSpriteFrame() const
@@ -571,7 +577,7 @@ void SoftClipAudioProcessorEditor::timerCallback()
     float level = 0.0f;
 
     visitNewFrames (audioProcessor, lastMeterCount, count, [&level, knee] (const MeterFrame& frame)
-                    { level = juce::jmax (level, juce::jlimit (0.0f, 1.0f, 6.0f * (frame.inPeak - knee))); });
+                    { level = juce::jmax (level, ledLevelOf (frame, knee)); });
 
     lastMeterCount = count;
 

@@ -19,10 +19,6 @@ namespace paramIds
 
 namespace engine
 {
-    constexpr float kneeStep = 0.0078125f; // knee = threshold / 128, never 0 and never 1
-    constexpr int minThreshold = 1;
-    constexpr int maxThreshold = 127;
-    constexpr int maxPost = 160;
     constexpr float decibelFactor = 0.05f;
     constexpr float decibelFloor = -100.0f;
     constexpr double meterFramesPerSecond = 60.0;
@@ -44,7 +40,7 @@ juce::String thresholdText (int value, int)
 juce::String postText (int value, int)
 {
     const auto percent = juce::roundToInt (static_cast<double> (value) * 100.0 / 160.0);
-    const auto gain = softclip::kPostGainTable[(size_t) juce::jlimit (0, engine::maxPost, value)];
+    const auto gain = softclip::postGainForStep (value);
     const auto prefix = juce::String (percent) + "%";
 
     if (! (gain > 0.0f))
@@ -219,11 +215,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout SoftClipAudioProcessor::crea
         juce::AudioParameterFloatAttributes().withLabel ("dB").withStringFromValueFunction (inputGainText)));
 
     params.push_back (std::make_unique<juce::AudioParameterInt> (
-        paramIds::threshold, "Threshold", engine::minThreshold, engine::maxThreshold, 100,
+        paramIds::threshold, "Threshold", softclip::minThreshold, softclip::maxThreshold, 100,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (thresholdText)));
 
     params.push_back (std::make_unique<juce::AudioParameterInt> (
-        paramIds::post, "Post", 0, engine::maxPost, 128,
+        paramIds::post, "Post", 0, softclip::maxPost, 128,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (postText)));
 
     params.push_back (std::make_unique<juce::AudioParameterBool> (paramIds::flTrim, "FL Trim", false,
@@ -278,11 +274,10 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    const float knee = static_cast<float> (juce::jlimit (engine::minThreshold, engine::maxThreshold, thresholdParam->get()))
-                       * engine::kneeStep;
+    const float knee = softclip::kneeForThreshold (thresholdParam->get());
     const float headroom = 1.0f - knee;
     const float inverseHeadroom = 1.0f / headroom;
-    const float postGain = softclip::kPostGainTable[(size_t) juce::jlimit (0, engine::maxPost, postParam->get())];
+    const float postGain = softclip::postGainForStep (postParam->get());
     const float targetGain = computeTargetGain();
 
     const bool unityThroughout = targetGain == 1.0f && currentGain == 1.0f;

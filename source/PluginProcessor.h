@@ -41,6 +41,22 @@ inline constexpr std::array<float, 161> kPostGainTable {
     1.6244631f,  1.6570728f,    1.6902992f,    1.7241539f,    1.7586491f,    1.7937963f,   1.8296082f,    1.8660972f,
     1.9032767f,
 };
+
+constexpr int minThreshold = 1;
+constexpr int maxThreshold = 127;
+constexpr int maxPost = static_cast<int> (kPostGainTable.size()) - 1;
+
+// The knee of the curve for a "threshold" value: v / 128 with v clamped to 1..127, never 0 and never 1.
+// The audio path, the screen and the clip LED all take it from here.
+inline float kneeForThreshold (int threshold) noexcept
+{
+    return static_cast<float> (juce::jlimit (minThreshold, maxThreshold, threshold)) * 0.0078125f;
+}
+
+inline float postGainForStep (int post) noexcept
+{
+    return kPostGainTable[static_cast<size_t> (juce::jlimit (0, maxPost, post))];
+}
 } // namespace softclip
 
 // The host's default channel and pan routing gain (about -8.19 dB), applied before the clipper
