@@ -8,11 +8,14 @@
 #          system call inside processBlock (build-rtsan)
 #
 # Usage: scripts/test-robustness.sh [asan|tsan|rtsan|fuzz ...]     (default: asan tsan rtsan)
-#   BRASKO_FUZZ_SECONDS=3600 scripts/test-robustness.sh fuzz      fuzz longer (default 60 s a target)
+#   BRASKO_FUZZ_SECONDS=3600 scripts/test-robustness.sh fuzz      fuzz longer, from a random seed
+#                                                                  (default 60 s a target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fuzz_seconds="${BRASKO_FUZZ_SECONDS:-60}"
+# Inputs each target tries in the test command's pass: about a minute each on two busy cores.
+declare -A ci_runs=([StateFuzzer]=60000 [ProcessFuzzer]=12000)
 jobs="${BRASKO_JOBS:-$(nproc)}"
 stages=("$@")
 if [ ${#stages[@]} -eq 0 ]; then stages=(asan tsan rtsan); fi
@@ -62,18 +65,27 @@ build_asan() {
     build build-asan
 }
 
+# run_fuzzers ci|long
+#   ci    a fixed seed and a fixed number of inputs from the committed corpus alone, so every run
+#         of the test command tries the same inputs and a failure replays on any machine
+#   long  a random seed for BRASKO_FUZZ_SECONDS, keeping what it finds for the next long run
 run_fuzzers() {
-    # New inputs go to the build directory; the committed corpus stays as it is.
-    local pids=() target
+    local mode="$1" pids=() target
     for target in StateFuzzer ProcessFuzzer; do
         local corpus="fuzz/corpus/${target%Fuzzer}" found="build-asan/fuzz/found-$target"
         corpus="${corpus,,}"
-        mkdir -p "$found"
-        local dict=()
-        if [ -f "fuzz/${target}.dict" ]; then dict=(-dict="fuzz/${target}.dict"); fi
-        build-asan/fuzz/$target -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=4096 \
-            -print_final_stats=1 -artifact_prefix="$found/" "${dict[@]}" "$found" "$corpus" \
-            > "build-asan/fuzz/$target.log" 2>&1 &
+        local options=(-timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$found/")
+        if [ -f "fuzz/${target}.dict" ]; then options+=(-dict="fuzz/${target}.dict"); fi
+        if [ "$mode" = ci ]; then
+            # New inputs go to a scratch directory, emptied first.
+            local scratch="build-asan/fuzz/ci-$target"
+            rm -rf "$scratch" && mkdir -p "$scratch" "$found"
+            options+=(-seed=1 -runs="${ci_runs[$target]}" "$scratch")
+        else
+            mkdir -p "$found"
+            options+=(-max_total_time="$fuzz_seconds" "$found")
+        fi
+        build-asan/fuzz/$target "${options[@]}" "$corpus" > "build-asan/fuzz/$target.log" 2>&1 &
         pids+=($!)
     done
 
@@ -98,11 +110,11 @@ for stage in "${stages[@]}"; do
         asan)
             build_asan
             ctest --test-dir build-asan --output-on-failure -j"$jobs"
-            run_fuzzers
+            run_fuzzers ci
             ;;
         fuzz)
             build_asan
-            run_fuzzers
+            run_fuzzers long
             ;;
         tsan)
             configure build-tsan "-fsanitize=thread"

@@ -381,16 +381,22 @@ bool hasRepeatedProperties (const juce::ValueTree& root)
 }
 
 // A value text that reads as not-a-number would put its parameter outside its range (the
-// framework clamps and snaps every other number). It counts as missing: the parameter returns
-// to its default.
+// framework clamps and snaps every other number), and one with an exponent too long for the
+// framework's reader overflows it. Either counts as missing: the parameter returns to its default.
 void dropValuesThatAreNotNumbers (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
 
     for (auto child : state)
-        if (parameters.getParameter (child[idProperty].toString()) != nullptr
-            && std::isnan (static_cast<float> (child.getProperty (valueProperty, 0.0f))))
+    {
+        if (parameters.getParameter (child[idProperty].toString()) == nullptr || ! child.hasProperty (valueProperty))
+            continue;
+
+        const auto& value = child[valueProperty];
+
+        if (! stateText::isInNumberReaderRange (value.toString().toRawUTF8()) || std::isnan (static_cast<float> (value)))
             child.removeProperty (valueProperty, nullptr);
+    }
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 // Restored text goes to the framework's XML parser, which trusts its input: it reads past the end
 // of a truncated UTF-8 sequence, shortens names written in overlong UTF-8 on every save, loops
@@ -303,5 +304,31 @@ bool isSafeToParse (const void* data, int sizeInBytes)
     const int length = terminator != nullptr ? (int) (terminator - text) : available;
 
     return isWellFormedUtf8 (text, length) && Scanner (text, length).isSafeDocument();
+}
+
+// Bounds every exponent in the text, wherever the reader would stop, by what is left of an int
+// once the text's own length (the most digits the reader can count) is added.
+bool isInNumberReaderRange (const char* text)
+{
+    const auto limit = (std::int64_t) std::numeric_limits<int>::max() - (std::int64_t) std::strlen (text);
+
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (*c != 'e' && *c != 'E')
+            continue;
+
+        const char* digit = c + 1;
+        if (*digit == '+' || *digit == '-')
+            ++digit;
+
+        for (std::int64_t exponent = 0; *digit >= '0' && *digit <= '9'; ++digit)
+        {
+            exponent = exponent * 10 + (*digit - '0');
+            if (exponent > limit)
+                return false;
+        }
+    }
+
+    return true;
 }
 } // namespace stateText

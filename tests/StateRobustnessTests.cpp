@@ -79,6 +79,7 @@ TEST_F (StateRobustness, PlainXmlInEveryFormTheWriterOrAPersonUsesStillRestores)
         { "single quotes and spaces", declaration + "<PARAMS >\n <PARAM  id = 'post'\tvalue='64.0' />\n</PARAMS>" },
         { "comments and instructions before the root", "<!-- saved --><?xml version=\"1.0\"?><?app x?>\n<PARAMS><PARAM id=\"post\" value=\"64.0\"/></PARAMS>" },
         { "comment, text and CDATA inside", declaration + "<PARAMS><!-- c -->text &amp; more<![CDATA[<x>]]><PARAM id=\"post\" value=\"64.0\"/></PARAMS>" },
+        { "exponent with leading zeros", declaration + "<PARAMS><PARAM id=\"post\" value=\"0.64e000000000000000002\"/></PARAMS>" },
         { "character references", declaration + "<PARAMS><PARAM id=\"po&#115;t\" value=\"&#x36;4.0\" note=\"&lt;&GT;&quot;&apos;&#x10FFFF;\"/></PARAMS>" },
         { "non-ASCII text", declaration + "<PARAMS note=\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8\"><PARAM id=\"post\" value=\"64.0\"/></PARAMS>" },
         { "nesting at the limit", declaration + "<PARAMS><PARAM id=\"post\" value=\"64.0\"/>" + nested (63, "") + "</PARAMS>" },
@@ -95,7 +96,8 @@ TEST_F (StateRobustness, PlainXmlInEveryFormTheWriterOrAPersonUsesStillRestores)
 
 TEST_F (StateRobustness, ValueThatIsNotANumberReturnsItsParameterToDefault)
 {
-    for (const char* text : { "nan", "-NaN", "NAN(123)" })
+    // Besides NaN: exponents that would overflow the framework's reader, which keeps them in an int.
+    for (const char* text : { "nan", "-NaN", "NAN(123)", "252.5e3955555555", "1E+2147483647", "-1e-99999999999", "x e9999999999" })
     {
         setPlain (*processor.inputGainParam, 6.0f);
         setPlain (*processor.thresholdParam, 20.0f);
