@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -355,7 +356,9 @@ void SoftClipAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 namespace
 {
 // A repeated attribute makes a document ill-formed. The tree keeps every copy, and the parameters
-// read the first while a save writes the last, so the saved state would not describe them.
+// read the first while a save writes the last, so the saved state would not describe them. Names
+// are compared as a save writes them: a property read from a "base64:" attribute as binary data
+// goes back under that prefix, where a plain attribute of the same name may already be.
 bool hasRepeatedProperties (const juce::ValueTree& root)
 {
     std::vector<juce::ValueTree> pending { root };
@@ -367,7 +370,10 @@ bool hasRepeatedProperties (const juce::ValueTree& root)
 
         std::vector<juce::String> names;
         for (int i = 0; i < tree.getNumProperties(); ++i)
-            names.push_back (tree.getPropertyName (i).toString());
+        {
+            const auto name = tree.getPropertyName (i);
+            names.push_back ((tree[name].isBinaryData() ? "base64:" : "") + name.toString());
+        }
 
         std::sort (names.begin(), names.end());
         if (std::adjacent_find (names.begin(), names.end()) != names.end())
@@ -380,9 +386,44 @@ bool hasRepeatedProperties (const juce::ValueTree& root)
     return false;
 }
 
+// The framework sizes binary data (a "base64:" attribute) by the number written before its
+// characters and allocates that much before reading them, so a damaged number asks for gigabytes
+// or throws. Data cannot hold more bytes than its characters carry.
+bool hasBinaryLargerThanItsData (const juce::XmlElement& root)
+{
+    std::vector<const juce::XmlElement*> pending { &root };
+
+    while (! pending.empty())
+    {
+        const auto* element = pending.back();
+        pending.pop_back();
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+        {
+            const auto& encoded = element->getAttributeValue (i);
+            const int dot = encoded.indexOfChar ('.');
+
+            if (dot < 0 || ! element->getAttributeName (i).startsWith ("base64:"))
+                continue; // read as text
+
+            const auto declaredSize = (std::int64_t) encoded.substring (0, dot).getIntValue();
+            const auto numDataChars = (std::int64_t) (encoded.length() - dot - 1);
+
+            if (declaredSize < 0 || declaredSize > (numDataChars * 6 + 7) / 8)
+                return true;
+        }
+
+        for (const auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return false;
+}
+
 // A value text that reads as not-a-number would put its parameter outside its range (the
-// framework clamps and snaps every other number), and one with an exponent too long for the
-// framework's reader overflows it. Either counts as missing: the parameter returns to its default.
+// framework clamps and snaps every other number), one with an exponent too long for the
+// framework's reader overflows it, and binary data (a "base64:" attribute) reads as zero. Each
+// counts as missing: the parameter returns to its default.
 void dropValuesThatAreNotNumbers (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
@@ -394,7 +435,8 @@ void dropValuesThatAreNotNumbers (juce::ValueTree& state, juce::AudioProcessorVa
 
         const auto& value = child[valueProperty];
 
-        if (! stateText::isInNumberReaderRange (value.toString().toRawUTF8()) || std::isnan (static_cast<float> (value)))
+        if (value.isBinaryData() || ! stateText::isInNumberReaderRange (value.toString().toRawUTF8())
+            || std::isnan (static_cast<float> (value)))
             child.removeProperty (valueProperty, nullptr);
     }
 }
@@ -408,7 +450,8 @@ void SoftClipAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Older sessions may spell the root in another letter case; accept it as it is written.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
+        || hasBinaryLargerThanItsData (*xml))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

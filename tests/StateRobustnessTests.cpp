@@ -52,6 +52,9 @@ TEST_F (StateRobustness, TextTheParserCannotReadSafelyIsIgnoredWhole)
         { "UTF-16 surrogate", declaration + "<PARAMS note=\"\xed\xa0\x80\">" + post64 + "</PARAMS>" },
         { "code point past U+10FFFF", declaration + "<PARAMS note=\"\xf4\x90\x80\x80\">" + post64 + "</PARAMS>" },
         { "repeated attribute", declaration + "<PARAMS><PARAM id=\"post\" value=\"64.0\" value=\"7.0\"/></PARAMS>" },
+        { "binary data declared larger than it is", declaration + "<PARAMS><PARAM id=\"post\" value=\"64.0\"/><x base64:y=\"1500000000.AAAA\"/></PARAMS>" },
+        { "binary data of negative size", declaration + "<PARAMS><PARAM id=\"post\" value=\"64.0\"/><x><x base64:y=\"-1.AAAA\"/></x></PARAMS>" },
+        { "binary and plain attribute saved under one name", declaration + "<PARAMS><PARAM id=\"post\" value=\"64.0\" base64:x=\"0.\" base64:x=\"x\"/></PARAMS>" },
         { "processing instruction inside the root", declaration + "<PARAMS>x<?pi?>y" + post64 + "</PARAMS>" },
         { "DOCTYPE with an entity", declaration + "<!DOCTYPE PARAMS [<!ENTITY e \"64.0\">]><PARAMS><PARAM id=\"post\" value=\"&e;\"/></PARAMS>" },
         { "unknown entity swallowing markup", declaration + "<PARAMS>&x<a><a>;" + post64 + "</PARAMS>" },
@@ -96,8 +99,11 @@ TEST_F (StateRobustness, PlainXmlInEveryFormTheWriterOrAPersonUsesStillRestores)
 
 TEST_F (StateRobustness, ValueThatIsNotANumberReturnsItsParameterToDefault)
 {
-    // Besides NaN: exponents that would overflow the framework's reader, which keeps them in an int.
-    for (const char* text : { "nan", "-NaN", "NAN(123)", "252.5e3955555555", "1E+2147483647", "-1e-99999999999", "x e9999999999" })
+    // Besides NaN: exponents that would overflow the framework's reader, which keeps them in an
+    // int, and binary data, which it reads as zero.
+    for (const char* attribute : { "value=\"nan\"", "value=\"-NaN\"", "value=\"NAN(123)\"", "value=\"252.5e3955555555\"",
+                                   "value=\"1E+2147483647\"", "value=\"-1e-99999999999\"", "value=\"x e9999999999\"",
+                                   "base64:value=\"4.AAAAAA\"", "base64:value=\"0.\"" })
     {
         setPlain (*processor.inputGainParam, 6.0f);
         setPlain (*processor.thresholdParam, 20.0f);
@@ -106,18 +112,18 @@ TEST_F (StateRobustness, ValueThatIsNotANumberReturnsItsParameterToDefault)
 
         std::string xml = declaration + "<PARAMS>";
         for (const char* id : { "flTrim", "inputGain", "post", "threshold" })
-            xml += std::string ("<PARAM id=\"") + id + "\" value=\"" + text + "\"/>";
+            xml += std::string ("<PARAM id=\"") + id + "\" " + attribute + "/>";
         restore (blobFor (xml + "</PARAMS>"));
 
-        EXPECT_EQ (processor.inputGainParam->get(), 0.0f) << text;
-        EXPECT_EQ (processor.thresholdParam->get(), 100) << text;
-        EXPECT_EQ (processor.postParam->get(), 128) << text;
-        EXPECT_FALSE (processor.flTrimParam->get()) << text;
+        EXPECT_EQ (processor.inputGainParam->get(), 0.0f) << attribute;
+        EXPECT_EQ (processor.thresholdParam->get(), 100) << attribute;
+        EXPECT_EQ (processor.postParam->get(), 128) << attribute;
+        EXPECT_FALSE (processor.flTrimParam->get()) << attribute;
         for (auto* param : processor.getParameters())
-            EXPECT_TRUE (param->getValue() >= 0.0f && param->getValue() <= 1.0f) << text;
+            EXPECT_TRUE (param->getValue() >= 0.0f && param->getValue() <= 1.0f) << attribute;
 
         const auto saved = save();
         restore (saved);
-        EXPECT_EQ (save(), saved) << text;
+        EXPECT_EQ (save(), saved) << attribute;
     }
 }
