@@ -66,8 +66,8 @@ build_asan() {
 }
 
 # run_fuzzers ci|long
-#   ci    a fixed seed and a fixed number of inputs from the committed corpus alone, so every run
-#         of the test command tries the same inputs and a failure replays on any machine
+#   ci    a fixed seed and a fixed number of inputs from the committed corpus alone, so the pass
+#         does not depend on the machine's speed and two runs try nearly the same inputs
 #   long  a random seed for BRASKO_FUZZ_SECONDS, keeping what it finds for the next long run
 run_fuzzers() {
     local mode="$1" pids=() target
