@@ -1,6 +1,6 @@
 #pragma once
 
-// Checks a saved state before the framework's XML parser sees it (see StateText.cpp for why).
+// Checks on a saved state's text before the framework's readers see it (see StateText.cpp for why).
 namespace stateText
 {
 // True when the blob's text is safe to hand to juce::AudioProcessor::getXmlFromBinary, and also
