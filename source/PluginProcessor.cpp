@@ -358,7 +358,8 @@ namespace
 // A repeated attribute makes a document ill-formed. The tree keeps every copy, and the parameters
 // read the first while a save writes the last, so the saved state would not describe them. Names
 // are compared as a save writes them: a property read from a "base64:" attribute as binary data
-// goes back under that prefix, where a plain attribute of the same name may already be.
+// goes back under that prefix, where a plain attribute of the same name may already be. A name
+// repeated as read is still caught: both copies look up one value, so they map to one name.
 bool hasRepeatedProperties (const juce::ValueTree& root)
 {
     std::vector<juce::ValueTree> pending { root };
