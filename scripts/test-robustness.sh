@@ -31,14 +31,12 @@ export PATH="/usr/lib/llvm-22/bin:$PATH"
 configure() {
     local dir="$1" flags="$2"
     shift 2
-    # JUCE 7.0.5 declares a template constructor of AudioPluginInstance whose body clang 19 and
-    # later reject although it is never instantiated; delayed template parsing skips such bodies.
     cmake -S . -B "$dir" -Wno-dev \
         -DCMAKE_C_COMPILER=/usr/bin/clang-22 -DCMAKE_CXX_COMPILER=/usr/bin/clang++-22 \
         -DCMAKE_BUILD_TYPE=Sanitize \
         -DCMAKE_C_FLAGS_SANITIZE="-O1 -gline-tables-only -fno-omit-frame-pointer" \
         -DCMAKE_CXX_FLAGS_SANITIZE="-O1 -gline-tables-only -fno-omit-frame-pointer" \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags -fdelayed-template-parsing" \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" \
         -DBRASKO_BUILD_FORMATS=OFF "$@" >/dev/null
 }

@@ -492,10 +492,26 @@ SoftClipAudioProcessorEditor::SoftClipAudioProcessorEditor (SoftClipAudioProcess
         addAndMakeVisible (*knob);
     }
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    inputAttachment = std::make_unique<SliderAttachment> (audioProcessor.parameters, "inputGain", inputKnob);
-    postAttachment = std::make_unique<SliderAttachment> (audioProcessor.parameters, "post", postKnob);
-    thresholdAttachment = std::make_unique<SliderAttachment> (audioProcessor.parameters, "threshold", thresholdKnob);
+    // Off the message thread (a Linux VST3 host builds the editor on its own thread, holding the message
+    // manager's lock) an attachment posts its first update instead of making it. The control takes the
+    // parameter's value at once, so that posted update finds nothing to change and shows no read-out.
+    const auto currentValue = [this] (const char* parameterID)
+    {
+        const auto& parameter = *audioProcessor.parameters.getParameter (parameterID);
+        return parameter.convertFrom0to1 (parameter.getValue());
+    };
+
+    const auto attach = [this, &currentValue] (juce::Slider& knob, const char* parameterID)
+    {
+        auto attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters,
+                                                                                                  parameterID, knob);
+        knob.setValue (currentValue (parameterID), juce::dontSendNotification);
+        return attachment;
+    };
+
+    inputAttachment = attach (inputKnob, "inputGain");
+    postAttachment = attach (postKnob, "post");
+    thresholdAttachment = attach (thresholdKnob, "threshold");
 
     // Installed after the attachments, so their initial updates show no read-out.
     const auto showReadOut = [this] (juce::Slider& knob, const juce::String& label)
@@ -524,6 +540,7 @@ SoftClipAudioProcessorEditor::SoftClipAudioProcessorEditor (SoftClipAudioProcess
 
     trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.parameters,
                                                                                             "flTrim", trimToggle);
+    trimToggle.setToggleState (currentValue ("flTrim") >= 0.5f, juce::dontSendNotification);
 
     setSize (editorSize::width, editorSize::height);
     startTimer (timing::editorTimerMs);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -54,6 +55,13 @@ template <typename ParameterType>
 ParameterType* findParameter (juce::AudioProcessorValueTreeState& tree, const juce::ParameterID& id)
 {
     return dynamic_cast<ParameterType*> (tree.getParameter (id.getParamID()));
+}
+
+// The gain path singles out exactly 0 dB and exactly unity gain, so it compares floats exactly, on
+// purpose (std::equal_to states that to the float-equality warning).
+inline bool isExactly (float value, float expected) noexcept
+{
+    return std::equal_to<float>() (value, expected);
 }
 
 inline float magnitude (float x) noexcept
@@ -237,7 +245,7 @@ float SoftClipAudioProcessor::computeTargetGain() const noexcept
     const float decibels = inputGainParam->get();
     float gain = 0.0f;
 
-    if (decibels == 0.0f)
+    if (isExactly (decibels, 0.0f))
         gain = 1.0f;
     else if (decibels > engine::decibelFloor)
         gain = std::pow (10.0f, decibels * engine::decibelFactor);
@@ -281,7 +289,7 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const float postGain = softclip::postGainForStep (postParam->get());
     const float targetGain = computeTargetGain();
 
-    const bool unityThroughout = targetGain == 1.0f && currentGain == 1.0f;
+    const bool unityThroughout = isExactly (targetGain, 1.0f) && isExactly (currentGain, 1.0f);
 
     if (! unityThroughout && numChannels > 0 && numSamples > 0 && ! buffer.hasBeenCleared())
     {

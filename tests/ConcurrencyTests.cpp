@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 // Every thread that meets the processor in a host, at once, for a bounded time: the audio thread,
-// host automation, state save and restore, and on this, the message thread, the editor's and the
-// screen's timers and paint routines with the attachments' updates. Built with the thread
-// sanitizer, any data race among them fails the run.
+// host automation, state save and restore, and on the message thread (MessageLoopMain.cpp) the
+// editor's and the screen's timers and paint routines with the attachments' updates. Built with the
+// thread sanitizer, any data race among them fails the run.
 TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
 {
     SoftClipAudioProcessor processor;
     processor.prepareToPlay (6000.0, 256); // 100 samples per frame, so frames arrive quickly
-    SoftClipAudioProcessorEditor editor (processor);
-    auto& screen = SoftClipEditorProbe::screen (editor);
+    std::unique_ptr<SoftClipAudioProcessorEditor> editor;
+    onMessageThread ([&] { editor = std::make_unique<SoftClipAudioProcessorEditor> (processor); });
 
     std::atomic<bool> running { true };
     std::atomic<int> blocks { 0 }, changes { 0 }, restores { 0 };
@@ -64,22 +66,35 @@ TEST (Concurrency, AudioAutomationStateAndEditorRunTogether)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    // At least two seconds, and until every thread has come round often enough to meet the others.
+    constexpr int enoughRounds = 50;
+    const auto start = std::chrono::steady_clock::now();
+    int rounds = 0;
 
-    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    const auto metEnough = [&]
     {
-        SoftClipEditorProbe::mode (screen) = round % 2; // both views
-        SoftClipEditorProbe::tick (editor);
-        SoftClipEditorProbe::tick (screen);
-        render (editor);
-        pumpMessages (5);
+        return std::chrono::steady_clock::now() - start > std::chrono::seconds (2) && rounds >= enoughRounds
+            && blocks >= enoughRounds && changes >= enoughRounds && restores >= enoughRounds;
+    };
+
+    for (; ! metEnough() && std::chrono::steady_clock::now() - start < std::chrono::minutes (1); ++rounds)
+    {
+        // Between these calls the message loop delivers the attachments' updates and runs the timers.
+        onMessageThread ([&]
+        {
+            auto& screen = SoftClipEditorProbe::screen (*editor);
+            SoftClipEditorProbe::mode (screen) = rounds % 2; // both views
+            SoftClipEditorProbe::tick (*editor);
+            SoftClipEditorProbe::tick (screen);
+            render (*editor);
+        });
     }
 
     running = false;
     for (auto* thread : { &audio, &automation, &state })
         thread->join();
 
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_GT (changes.load(), 0);
-    EXPECT_GT (restores.load(), 0);
+    EXPECT_TRUE (metEnough()) << rounds << " rounds, " << blocks << " blocks, " << changes << " changes, "
+                              << restores << " restores";
+    onMessageThread ([&] { editor.reset(); });
 }

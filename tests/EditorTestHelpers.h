@@ -3,8 +3,16 @@
 #include "PluginEditor.h"
 #include "ProcessorTestHelpers.h"
 
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
+#include <memory>
 #include <ostream>
+#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // Reaches the editor's and the screen's private state and callbacks, which no public call exposes.
@@ -52,6 +60,21 @@ inline void setParameter (SoftClipAudioProcessor& p, const char* id, float plain
     setPlain (*p.parameters.getParameter (id), plainValue);
 }
 
+// Opens the editor as a host does, through the processor's hook.
+inline std::unique_ptr<SoftClipAudioProcessorEditor> openEditor (SoftClipAudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* typed = dynamic_cast<SoftClipAudioProcessorEditor*> (editor.get());
+    EXPECT_NE (typed, nullptr);
+
+    if (typed == nullptr)
+        return {};
+
+    editor.release();
+    typed->setVisible (true); // as inside its window, so that hit tests see it
+    return std::unique_ptr<SoftClipAudioProcessorEditor> (typed);
+}
+
 // Paints a component and its children into a fresh image, as a window would show them at scale 1.
 inline juce::Image render (juce::Component& component)
 {
@@ -81,6 +104,16 @@ inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
     return image.getPixelAt (x, y).getARGB();
 }
 
+// Where the screen's read-out starts in the editor: the top-left dot of its first letter.
+constexpr std::pair<int, int> readOutOrigin { 289, 247 };
+
+// The shell's screen window lets the screen's colours through all but unchanged.
+inline bool isNearly (juce::Colour seen, juce::Colour drawn)
+{
+    return std::abs (seen.getRed() - drawn.getRed()) <= 3 && std::abs (seen.getGreen() - drawn.getGreen()) <= 3
+        && std::abs (seen.getBlue() - drawn.getBlue()) <= 3;
+}
+
 // Compares two images pixel for pixel and reports the bounds of every difference.
 inline juce::Rectangle<int> differenceBounds (const juce::Image& a, const juce::Image& b)
 {
@@ -103,17 +136,40 @@ namespace juce
 {
 // Lets the test framework print rectangles readably.
 inline void PrintTo (const Rectangle<int>& r, std::ostream* os) { *os << r.toString(); }
-
-// The framework's own Linux plug-in message thread pumps the queue with this; so do the tests.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
-// Lets timers and asynchronous updates run on this, the message thread, for a while.
-inline void pumpMessages (int milliseconds)
+// For tests whose message loop runs on another thread (MessageLoopMain.cpp): runs `f` there and
+// returns once it has run, so everything posted to the message thread before this call has run too.
+template <typename Function>
+void onMessageThread (Function&& f)
 {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
+        [] (void* function) -> void*
+        {
+            (*static_cast<std::remove_reference_t<Function>*> (function))();
+            return nullptr;
+        },
+        &f);
+}
 
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+// Checks `condition` on the message thread until it holds or a deadline generous enough for a
+// loaded machine under a sanitizer passes; the message loop runs freely in between.
+template <typename Condition>
+bool eventually (Condition&& condition, std::chrono::milliseconds deadline = std::chrono::seconds (30))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+
+    for (;;)
+    {
+        bool holds = false;
+        onMessageThread ([&] { holds = condition(); });
+
+        if (holds)
+            return true;
+
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
 }

@@ -4,29 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <thread>
 
 namespace
 {
 using Probe = SoftClipEditorProbe;
-
-std::unique_ptr<SoftClipAudioProcessorEditor> openEditor (SoftClipAudioProcessor& processor)
-{
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    auto* typed = dynamic_cast<SoftClipAudioProcessorEditor*> (editor.get());
-    EXPECT_NE (typed, nullptr);
-
-    if (typed == nullptr)
-        return {};
-
-    editor.release();
-    typed->setVisible (true); // as inside its window, so that hit tests see it
-    return std::unique_ptr<SoftClipAudioProcessorEditor> (typed);
-}
 
 struct EditorFixture : ::testing::Test
 {
@@ -169,13 +153,11 @@ TEST_F (EditorFixture, ReadOutIsDrawnUpperCasedThroughTheScreenWindow)
     set ("inputGain", 3.0f);
     const auto image = render (*editor);
 
-    // "INPUT 3.0 dB" from (289, 247): "I" starts with a blank dot; cell 10 is "D".
-    const auto near = [] (juce::Colour a, juce::Colour b)
-    { return std::abs (a.getRed() - b.getRed()) <= 3 && std::abs (a.getGreen() - b.getGreen()) <= 3 && std::abs (a.getBlue() - b.getBlue()) <= 3; };
-
-    EXPECT_TRUE (near (image.getPixelAt (291, 247), col::white));
-    EXPECT_TRUE (near (image.getPixelAt (289 + 120, 247), col::white));
-    EXPECT_FALSE (near (image.getPixelAt (289, 247), col::white));
+    // "INPUT 3.0 dB" from the read-out's origin: "I" starts with a blank dot; cell 10 is "D".
+    const auto [x, y] = readOutOrigin;
+    EXPECT_TRUE (isNearly (image.getPixelAt (x + 2, y), col::white));
+    EXPECT_TRUE (isNearly (image.getPixelAt (x + 120, y), col::white));
+    EXPECT_FALSE (isNearly (image.getPixelAt (x, y), col::white));
 }
 
 //==============================================================================
@@ -456,98 +438,4 @@ TEST_F (EditorFixture, ShellCoversTheChildrenExceptThroughItsWindows)
     EXPECT_NEAR (seen.getRed(), drawn.getRed(), 3);
     EXPECT_NEAR (seen.getGreen(), drawn.getGreen(), 3);
     EXPECT_NEAR (seen.getBlue(), drawn.getBlue(), 3);
-}
-
-//==============================================================================
-namespace
-{
-// Audio and host automation on their own threads, as a host runs them while editors come and go.
-struct RunningHost
-{
-    explicit RunningHost (SoftClipAudioProcessor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, 256);
-        setParameter (processor, "inputGain", 6.0f);
-
-        audio = std::thread ([this]
-        {
-            juce::AudioBuffer<float> buffer (2, 256);
-            juce::MidiBuffer midi;
-            double phase = 0.0;
-
-            while (running)
-            {
-                for (int i = 0; i < buffer.getNumSamples(); ++i, phase += 0.0575)
-                    for (int ch = 0; ch < 2; ++ch)
-                        buffer.setSample (ch, i, 0.9f * static_cast<float> (std::sin (phase)));
-
-                processor.processBlock (buffer, midi);
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        });
-
-        automation = std::thread ([this]
-        {
-            for (int i = 0; running; ++i)
-            {
-                setParameter (processor, "threshold", i % 2 == 0 ? 90.0f : 100.0f);
-                std::this_thread::sleep_for (std::chrono::milliseconds (20));
-            }
-        });
-    }
-
-    ~RunningHost()
-    {
-        running = false;
-        audio.join();
-        automation.join();
-    }
-
-    SoftClipAudioProcessor& processor;
-    std::atomic<bool> running { true };
-    std::thread audio, automation;
-};
-
-void expectLive (SoftClipAudioProcessorEditor& editor)
-{
-    EXPECT_GT (Probe::ledLevel (editor), 0.0f);               // its timer saw clipping frames
-    EXPECT_GT (Probe::heldPeak (Probe::screen (editor)), 1.0f); // so did the screen's
-    EXPECT_TRUE (Probe::screen (editor).overlayText.startsWith ("THRESH"));
-    EXPECT_TRUE (render (editor).isValid());
-}
-} // namespace
-
-TEST (EditorLifetime, OpensAndClosesTwiceAndTwoAtOnceWhileAudioRuns)
-{
-    SoftClipAudioProcessor processor;
-    RunningHost host (processor);
-
-    for (int round = 0; round < 2; ++round)
-    {
-        auto editor = openEditor (processor);
-        ASSERT_NE (editor, nullptr);
-        EXPECT_TRUE (Probe::screen (*editor).overlayText.isEmpty()); // each editor starts afresh
-        EXPECT_EQ (Probe::ledLevel (*editor), 0.0f);
-        pumpMessages (200);
-        expectLive (*editor);
-    }
-
-    pumpMessages (50);
-
-    auto first = openEditor (processor);
-    auto second = openEditor (processor);
-    ASSERT_NE (first, nullptr);
-    ASSERT_NE (second, nullptr);
-    pumpMessages (200);
-    expectLive (*first);
-    expectLive (*second);
-
-    first.reset();
-    Probe::screen (*second).overlayText = {};
-    pumpMessages (100);
-    expectLive (*second);
-
-    second.reset();
-    pumpMessages (50);
-    EXPECT_GT (processor.meterWriteCount.load(), 0);
 }

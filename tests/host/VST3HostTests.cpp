@@ -3,6 +3,7 @@
 
 #include "FloatBits.h"
 #include "StateBlob.h"
+#include "WindowCapture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,8 +13,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +41,7 @@ struct HostedPlugin : ::testing::Test
 {
     juce::AudioPluginFormatManager formats;
 
-    HostedPlugin() { formats.addDefaultFormats(); }
+    HostedPlugin() { formats.addFormat (new juce::VST3PluginFormat()); }
 
     juce::OwnedArray<juce::PluginDescription> describe()
     {
@@ -124,11 +128,14 @@ TEST_F (HostedPlugin, DescribesItselfAsAStereoEffectWithoutMidi)
     EXPECT_EQ (d.version, "1.0.0");
     EXPECT_EQ (d.category, "Fx");
     EXPECT_FALSE (d.isInstrument);
-    EXPECT_EQ (d.numInputChannels, 2);
-    EXPECT_EQ (d.numOutputChannels, 2);
 
+    // Scanners that read the bundle's module information (JUCE 8's) learn no channel counts from
+    // it; the loaded component reports its default buses.
     auto instance = load();
     ASSERT_NE (instance, nullptr);
+    const auto loaded = instance->getPluginDescription();
+    EXPECT_EQ (loaded.numInputChannels, 2);
+    EXPECT_EQ (loaded.numOutputChannels, 2);
     EXPECT_EQ (instance->getName(), "Plemora Brasko Clipper");
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
@@ -407,6 +414,72 @@ TEST_F (HostedPlugin, DamagedStateLeavesTheInstanceAsItWas)
 }
 
 //==============================================================================
+// Runs this host's message loop, which also serves the plug-in's once its editor is attached, until
+// `condition` holds or a deadline generous enough for a loaded machine passes.
+template <typename Condition>
+bool pumpUntil (Condition&& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+
+    return true;
+}
+
+// What the plug-in's screen shows on its bottom line, read from the editor's window on the display.
+enum class ScreenLine { notYetPainted, label, readOut };
+
+void PrintTo (ScreenLine line, std::ostream* os)
+{
+    *os << (line == ScreenLine::readOut ? "a read-out" : line == ScreenLine::label ? "the label" : "nothing yet");
+}
+
+ScreenLine screenLineOf (juce::AudioProcessorEditor& editor)
+{
+    // Editor pixels: the first dot of a read-out ("THRESH", "POST") in its text colour, and the "K"
+    // of the "KNEE" label in its own, which a read-out replaces.
+    constexpr int readOutX = 289, labelX = 521, lineY = 247;
+    constexpr std::uint32_t readOutColour = 0xf8f2e4, labelColour = 0x6e5346;
+
+    const auto near = [] (std::uint32_t a, std::uint32_t b)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > 8)
+                return false;
+        return true;
+    };
+
+    auto* peer = editor.getPeer();
+    const auto pixels = captureWindow (peer != nullptr ? peer->getNativeHandle() : nullptr);
+
+    if (pixels.width < editor.getWidth() || pixels.height < editor.getHeight())
+        return ScreenLine::notYetPainted;
+    if (near (pixels.at (readOutX, lineY), readOutColour))
+        return ScreenLine::readOut;
+    if (near (pixels.at (labelX, lineY), labelColour))
+        return ScreenLine::label;
+    return ScreenLine::notYetPainted;
+}
+
+std::unique_ptr<juce::AudioProcessorEditor> openOnDesktop (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+
+    if (editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+    }
+
+    return editor;
+}
+
 TEST_F (HostedPlugin, EditorOpensAtItsSizeAndClosesTwiceWhileAudioRuns)
 {
     auto instance = load();
@@ -433,26 +506,54 @@ TEST_F (HostedPlugin, EditorOpensAtItsSizeAndClosesTwiceWhileAudioRuns)
     {
         SCOPED_TRACE ("opening " + std::to_string (round + 1));
         const int blocksBefore = blocks;
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        auto editor = openOnDesktop (*instance);
         ASSERT_NE (editor, nullptr);
         EXPECT_EQ (instance->getActiveEditor(), editor.get());
-
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-
-        EXPECT_NE (editor->getPeer(), nullptr);
         EXPECT_EQ (editor->getWidth(), 666);
         EXPECT_EQ (editor->getHeight(), 467);
-        EXPECT_GT (blocks.load(), blocksBefore) << "audio stalled while the editor was open";
+
+        EXPECT_TRUE (pumpUntil ([&] { return screenLineOf (*editor) != ScreenLine::notYetPainted; }))
+            << "the plug-in never painted its editor";
+        EXPECT_TRUE (pumpUntil ([&] { return blocks > blocksBefore; })) << "audio stalled while the editor was open";
 
         editor.reset();
         EXPECT_EQ (instance->getActiveEditor(), nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
 
     running = false;
     audioThread.join();
     instance->releaseResources();
+}
+
+// This host builds the editor on its own thread while the plug-in's message loop still runs on the
+// plug-in's thread: the attachments' first updates then arrive later, through the message loop, and
+// must not show as read-outs. The host's later changes must.
+TEST_F (HostedPlugin, EditorOpensWithoutAReadOutAndShowsTheHostsChanges)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    const auto& params = instance->getParameters();
+    params[threshold]->setValueNotifyingHost (thresholdValue (64));
+    params[post]->setValueNotifyingHost (postValue (100));
+
+    auto editor = openOnDesktop (*instance);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return screenLineOf (*editor) != ScreenLine::notYetPainted; }))
+        << "the plug-in never painted its editor";
+
+    // Those first updates are delivered within the first few turns of the loop, so a read-out they
+    // caused would show throughout this watch; a slow machine only takes fewer looks.
+    const auto watchEnd = juce::Time::getMillisecondCounter() + 1500;
+    for (int look = 0; juce::Time::getMillisecondCounter() < watchEnd; ++look)
+    {
+        ASSERT_EQ (screenLineOf (*editor), ScreenLine::label) << "look " << look;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    params[threshold]->setValueNotifyingHost (thresholdValue (90));
+    EXPECT_TRUE (pumpUntil ([&] { return screenLineOf (*editor) == ScreenLine::readOut; }))
+        << "the host's change showed no read-out";
+
+    editor.reset();
 }
 } // namespace
