@@ -2,6 +2,7 @@
 // only through the module's entry points, never through the plug-in's classes.
 
 #include "FloatBits.h"
+#include "JuceVersions.h"
 #include "StateBlob.h"
 #include "WindowCapture.h"
 
@@ -41,7 +42,7 @@ struct HostedPlugin : ::testing::Test
 {
     juce::AudioPluginFormatManager formats;
 
-    HostedPlugin() { formats.addFormat (new juce::VST3PluginFormat()); }
+    HostedPlugin() { addVst3Format (formats); }
 
     juce::OwnedArray<juce::PluginDescription> describe()
     {

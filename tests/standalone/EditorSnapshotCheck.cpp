@@ -23,14 +23,30 @@ bool shownAsDrawn (juce::Colour shown, juce::Colour drawn)
         && std::abs (shown.getBlue() - drawn.getBlue()) <= slack;
 }
 
+// The screen stretches its quarter-size picture over its rectangle without smoothing. Where an edge
+// between two source columns falls exactly on an edge between editor pixels (column 37 of 74 at
+// x = 149.0 of the 298-pixel screen), nearest-pixel mapping meets a tie, which JUCE 8 resolves one
+// way offscreen and the other in a window: the pixel right of that edge may show either column.
+bool isTieColumn (int editorX, int editorY)
+{
+    const auto screen = layout::screen;
+    const int sourceWidth = juce::jmax (8, screen.getWidth() / 4);
+    const int x = editorX - screen.getX();
+    return screen.contains (editorX, editorY) && x > 0 && (x * sourceWidth) % screen.getWidth() == 0;
+}
+
 // Pixels that differ with the offscreen picture placed at (x, y); stops counting past `limit`.
 int mismatches (const juce::Image& screenshot, const juce::Image& offscreen, int x, int y, int limit)
 {
     int count = 0;
     for (int row = 0; row < offscreen.getHeight() && count <= limit; ++row)
         for (int column = 0; column < offscreen.getWidth(); ++column)
-            if (! shownAsDrawn (screenshot.getPixelAt (x + column, y + row), offscreen.getPixelAt (column, row)))
+        {
+            const auto shown = screenshot.getPixelAt (x + column, y + row);
+            if (! shownAsDrawn (shown, offscreen.getPixelAt (column, row))
+                && ! (isTieColumn (column, row) && shownAsDrawn (shown, offscreen.getPixelAt (column - 1, row))))
                 ++count;
+        }
     return count;
 }
 } // namespace
