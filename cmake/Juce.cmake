@@ -39,11 +39,11 @@ if(juce_uses_system_libs)
 endif()
 
 # JUCE 8 bundles the AAX SDK and itself leaves AAX out where the platform or compiler can't build it
-# (Linux, GCC); JUCE 7 needs the SDK's path.
+# (Linux, GCC); JUCE 7 needs the SDK's path, and is kept from GCC the same way.
 set(BRASKO_AAX_FORMAT "")
 if(BRASKO_JUCE_MAJOR_VERSION GREATER_EQUAL 8)
     set(BRASKO_AAX_FORMAT AAX)
-elseif(BRASKO_AAX_SDK_PATH)
+elseif(BRASKO_AAX_SDK_PATH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     juce_set_aax_sdk_path("${BRASKO_AAX_SDK_PATH}")
     set(BRASKO_AAX_FORMAT AAX)
 endif()

@@ -4,12 +4,16 @@
 #include <windows.h>
 
 // Reads the window's client area from the screen, where the plug-in's child window shows inside it.
+// JUCE's Windows windows hold their repaints until the display's next vertical blank, which Wine on
+// a virtual display never reports; so every window of the tree first paints what it holds now.
 WindowPixels captureWindow (void* nativeWindowHandle)
 {
     const auto window = static_cast<HWND> (nativeWindowHandle);
     RECT client {};
     if (window == nullptr || ! IsWindowVisible (window) || ! GetClientRect (window, &client))
         return {};
+
+    RedrawWindow (window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 
     POINT origin { 0, 0 };
     ClientToScreen (window, &origin);
