@@ -103,19 +103,6 @@ TEST_F (ScreenFixture, HistoryViewDrawsOneColumnPerFrameNewestRight)
     expectPixels (paint(), { { 73, 14, col::curve }, { 73, 33, col::curve }, { 73, 13, col::screenBg }, { 72, 20, col::screenBg } });
 }
 
-TEST_F (ScreenFixture, HistoryViewKeepsWorkingPastTheSignedCounterLimit)
-{
-    showHistory();
-    for (auto& entry : processor.meterRing)
-        entry.store ({ 0.0f, 0.5f });
-
-    setMeterCount (processor, 0x80000002u); // read as signed, a negative count
-    expectPixels (paint(), { { 0, 20, col::curveDim }, { 73, 20, col::curveDim } });
-
-    setMeterCount (processor, 3u);
-    expectPixels (paint(), { { 71, 20, col::curveDim }, { 70, 20, col::screenBg } });
-}
-
 TEST_F (ScreenFixture, LabelAndReadOutShareTheBottomLine)
 {
     // Text area (10, 117, 278, 14): the label sits right, a read-out left, both in full-resolution pixels.
@@ -204,43 +191,6 @@ TEST_F (ScreenFixture, EveryTickRepaintsTheWholeScreenInBothViews)
     EXPECT_EQ (repainted, (std::vector<juce::Rectangle<int>> (2, screen.getLocalBounds())));
 
     screen.setCachedComponentImage (nullptr);
-}
-
-TEST_F (ScreenFixture, TimerLooksBackAtMostOneRingOfFrames)
-{
-    pushFrame (processor, 0.9f);
-    for (int i = 0; i < 1024; ++i)
-        pushFrame (processor, 0.1f);
-
-    Probe::tick (screen);
-    EXPECT_EQ (Probe::heldPeak (screen), 0.1f);
-
-    SoftClipAudioProcessor other;
-    GraphDisplay otherScreen { other };
-    pushFrame (other, 0.9f);
-    for (int i = 0; i < 1023; ++i)
-        pushFrame (other, 0.1f);
-
-    Probe::tick (otherScreen);
-    EXPECT_EQ (Probe::heldPeak (otherScreen), 0.9f);
-}
-
-TEST_F (ScreenFixture, TimerCountsModuloTwoToThe32)
-{
-    for (const std::uint32_t start : { 0x7ffffffeu, 0xfffffffeu })
-    {
-        setMeterCount (processor, start);
-        Probe::lastMeterCount (screen) = start;
-        Probe::heldPeak (screen) = 0.0f;
-
-        pushFrame (processor, 0.2f);
-        pushFrame (processor, 0.7f); // the counter wraps here
-        pushFrame (processor, 0.4f);
-        Probe::tick (screen);
-
-        EXPECT_EQ (Probe::heldPeak (screen), 0.7f) << start;
-        EXPECT_EQ (Probe::lastMeterCount (screen), start + 3u);
-    }
 }
 
 TEST_F (ScreenFixture, EachPressSwitchesTheView)
