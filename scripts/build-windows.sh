@@ -6,6 +6,7 @@
 #   scripts/build-windows.sh --test   also the Windows tests, then runs them under Wine (ctest);
 #                                     without the MinGW-w64 toolchain it says so and skips
 set -euo pipefail
+[ -n "${JUCE_DIR:-}" ] && JUCE_DIR=$(realpath "$JUCE_DIR")
 cd "$(dirname "$0")/.."
 
 build=${BRASKO_WIN_BUILD_DIR:-build-win}
@@ -23,15 +24,26 @@ if ! command -v x86_64-w64-mingw32-g++-posix > /dev/null; then
     exit 1
 fi
 
-BRASKO_JOBS=$jobs scripts/build-windows-deps.sh "$deps"
+# JUCE's CMake config: the caller's JUCE_DIR, else Debian's. Its juceaide is a Linux program and
+# runs during the build.
+if [ -z "${JUCE_DIR:-}" ]; then
+    juce_config=$(dpkg -L juce-modules-source 2> /dev/null | grep '/JUCEConfig\.cmake$' | head -n 1 || true)
+    if [ -z "$juce_config" ]; then
+        echo "JUCEConfig.cmake not found: install juce-modules-source (scripts/install-deps.sh) or set JUCE_DIR" >&2
+        exit 1
+    fi
+    JUCE_DIR=$(dirname "$juce_config")
+elif [ ! -f "$JUCE_DIR/JUCEConfig.cmake" ] && [ ! -f "$JUCE_DIR/juce-config.cmake" ]; then
+    echo "JUCE_DIR=$JUCE_DIR holds no JUCEConfig.cmake" >&2
+    exit 1
+fi
 
-# Debian's JUCE config; its juceaide is the Linux program and runs during the build.
-juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig\.cmake$' | head -n 1)")
+BRASKO_JOBS=$jobs scripts/build-windows-deps.sh "$deps"
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DBRASKO_WIN_DEPS_PREFIX="$(realpath "$deps")/prefix" \
-    -DJUCE_DIR="$juce_dir" -DBRASKO_BUILD_TESTS="$($test && echo ON || echo OFF)"
+    -DJUCE_DIR="$JUCE_DIR" -DBRASKO_BUILD_TESTS="$($test && echo ON || echo OFF)"
 
 targets=(PlemoraBraskoClipper_VST3 PlemoraBraskoClipper_Standalone)
 $test && targets+=(WindowsProcessorTests WindowsPluginHostTests)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs; with --tests also those of every test stage.
+# Installs the Debian packages the build needs that are not installed yet; with --tests also those of
+# every test stage.
 # Extra package names may be passed after the options.
 set -euo pipefail
 
@@ -30,9 +31,23 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 packages+=("$@")
 
+# Only what is missing, so that a machine once set up needs neither root nor the network again.
+# Every name above is a real package, not a virtual one, so dpkg knows it once it is installed.
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${db:Status-Status}\n' "$package" 2> /dev/null | grep -qx installed; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${packages[@]}"
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

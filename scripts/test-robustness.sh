@@ -22,9 +22,7 @@ if [ ${#stages[@]} -eq 0 ]; then stages=(asan tsan rtsan); fi
 
 # One compiler for every build: clang 22 is the first Debian ships with the realtime sanitizer.
 # llvm-22 brings the symbolizer that turns sanitizer reports into file and line.
-if ! command -v clang++-22 >/dev/null || [ ! -x /usr/lib/llvm-22/bin/llvm-symbolizer ]; then
-    scripts/install-deps.sh --tests
-fi
+scripts/install-deps.sh --tests
 export PATH="/usr/lib/llvm-22/bin:$PATH"
 
 # configure <dir> <sanitizer flags> [cmake options...]

@@ -107,9 +107,10 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
+    juce::AudioProcessorValueTreeState parameters;
+
     // Read by the editor without locks: load meterWriteCount with acquire ordering, then read
     // only the entries of the newest min(count, 1024) frames; frame f lives in entry f % 1024.
-    juce::AudioProcessorValueTreeState parameters;
     std::array<std::atomic<MeterFrame>, meterRingSize> meterRing {};
     std::atomic<std::int32_t> meterWriteCount { 0 };
 

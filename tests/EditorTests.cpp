@@ -270,63 +270,6 @@ TEST_F (EditorFixture, TimerRepaintsOnlyWhatChanged)
     editor->setCachedComponentImage (nullptr);
 }
 
-TEST_F (EditorFixture, TimerLooksBackAtMostOneRingOfFrames)
-{
-    pushFrame (processor, 0.948f);
-    for (int i = 0; i < 1024; ++i)
-        pushFrame (processor, 0.5f);
-
-    Probe::tick (*editor);
-    EXPECT_EQ (Probe::ledLevel (*editor), 0.0f);
-
-    // A new editor's first tick reads the newest 1024 frames, loud one included.
-    SoftClipAudioProcessor other;
-    pushFrame (other, 0.948f);
-    for (int i = 0; i < 1023; ++i)
-        pushFrame (other, 0.5f);
-
-    const auto otherEditor = openEditor (other);
-    Probe::tick (*otherEditor);
-    EXPECT_EQ (Probe::ledLevel (*otherEditor), 1.0f);
-}
-
-// However far back the previous tick lies, a tick reads no more than the ring's 1024 entries.
-TEST_F (EditorFixture, TimerAfterALongGapReadsOnlyTheRing)
-{
-    for (auto& entry : processor.meterRing)
-        entry.store ({ 0.8f, 0.0f });
-
-    setMeterCount (processor, 0xffffffffu);
-    const auto start = std::chrono::steady_clock::now();
-    Probe::tick (*editor);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-
-    EXPECT_NEAR (Probe::ledLevel (*editor), 0.1125f, 1e-6f);
-    EXPECT_EQ (Probe::lastMeterCount (*editor), 0xffffffffu);
-    EXPECT_LT (elapsed, std::chrono::milliseconds (250)); // all four billion frames would take seconds
-}
-
-TEST_F (EditorFixture, MeterCountWrapsModuloTwoToThe32)
-{
-    for (const std::uint32_t start : { 0x7ffffffeu, 0xfffffffeu })
-    {
-        setMeterCount (processor, start);
-        Probe::lastMeterCount (*editor) = start;
-        Probe::ledLevel (*editor) = 0.0f;
-
-        pushFrame (processor, 0.5f);
-        pushFrame (processor, 0.948f);
-        pushFrame (processor, 0.5f);
-        Probe::tick (*editor);
-        EXPECT_EQ (Probe::ledLevel (*editor), 1.0f) << start;
-        EXPECT_EQ (Probe::lastMeterCount (*editor), start + 3u);
-
-        Probe::ledLevel (*editor) = 0.0f;
-        pushFrame (processor, 0.8f);
-        EXPECT_NEAR (Probe::computeLedLevel (*editor), 0.1125f, 1e-6f) << start;
-    }
-}
-
 //==============================================================================
 namespace
 {

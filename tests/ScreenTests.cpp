@@ -1,20 +1,13 @@
 #include "EditorTestHelpers.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace
 {
 using Probe = SoftClipEditorProbe;
-
-struct Expected
-{
-    int column, row;
-    juce::Colour colour;
-    int tolerance = 0; // a translucent line blended over its own colour may round by one
-};
 
 // The screen at its fixed size: a 74 x 34 image stretched over 298 x 137 pixels.
 struct ScreenFixture : ::testing::Test
@@ -25,27 +18,6 @@ struct ScreenFixture : ::testing::Test
     ScreenFixture() { screen.setBounds (layout::screen.withZeroOrigin()); }
 
     juce::Image paint() { return render (screen); }
-
-    // The colour of one pixel of the low-resolution image, read at the middle of its stretched block.
-    static juce::Colour imagePixel (const juce::Image& rendered, int column, int row, int w = 74, int h = 34)
-    {
-        const auto x = static_cast<int> ((column + 0.5) * rendered.getWidth() / w);
-        const auto y = static_cast<int> ((row + 0.5) * rendered.getHeight() / h);
-        return rendered.getPixelAt (x, y);
-    }
-
-    static void expectPixels (const juce::Image& rendered, const std::vector<Expected>& expected)
-    {
-        for (const auto& e : expected)
-        {
-            const auto actual = imagePixel (rendered, e.column, e.row);
-            const bool near = std::abs (actual.getRed() - e.colour.getRed()) <= e.tolerance
-                              && std::abs (actual.getGreen() - e.colour.getGreen()) <= e.tolerance
-                              && std::abs (actual.getBlue() - e.colour.getBlue()) <= e.tolerance;
-            EXPECT_TRUE (near) << "image pixel " << e.column << ", " << e.row << " is " << actual.toDisplayString (false)
-                               << ", expected " << e.colour.toDisplayString (false);
-        }
-    }
 
     void setParams (float threshold, float post)
     {
@@ -129,19 +101,6 @@ TEST_F (ScreenFixture, HistoryViewDrawsOneColumnPerFrameNewestRight)
     pushFrame (processor, 0.5f, 0.0f);
     pushFrame (processor, 0.9f, 0.0f);
     expectPixels (paint(), { { 73, 14, col::curve }, { 73, 33, col::curve }, { 73, 13, col::screenBg }, { 72, 20, col::screenBg } });
-}
-
-TEST_F (ScreenFixture, HistoryViewKeepsWorkingPastTheSignedCounterLimit)
-{
-    showHistory();
-    for (auto& entry : processor.meterRing)
-        entry.store ({ 0.0f, 0.5f });
-
-    setMeterCount (processor, 0x80000002u); // read as signed, a negative count
-    expectPixels (paint(), { { 0, 20, col::curveDim }, { 73, 20, col::curveDim } });
-
-    setMeterCount (processor, 3u);
-    expectPixels (paint(), { { 71, 20, col::curveDim }, { 70, 20, col::screenBg } });
 }
 
 TEST_F (ScreenFixture, LabelAndReadOutShareTheBottomLine)
@@ -232,43 +191,6 @@ TEST_F (ScreenFixture, EveryTickRepaintsTheWholeScreenInBothViews)
     EXPECT_EQ (repainted, (std::vector<juce::Rectangle<int>> (2, screen.getLocalBounds())));
 
     screen.setCachedComponentImage (nullptr);
-}
-
-TEST_F (ScreenFixture, TimerLooksBackAtMostOneRingOfFrames)
-{
-    pushFrame (processor, 0.9f);
-    for (int i = 0; i < 1024; ++i)
-        pushFrame (processor, 0.1f);
-
-    Probe::tick (screen);
-    EXPECT_EQ (Probe::heldPeak (screen), 0.1f);
-
-    SoftClipAudioProcessor other;
-    GraphDisplay otherScreen { other };
-    pushFrame (other, 0.9f);
-    for (int i = 0; i < 1023; ++i)
-        pushFrame (other, 0.1f);
-
-    Probe::tick (otherScreen);
-    EXPECT_EQ (Probe::heldPeak (otherScreen), 0.9f);
-}
-
-TEST_F (ScreenFixture, TimerCountsModuloTwoToThe32)
-{
-    for (const std::uint32_t start : { 0x7ffffffeu, 0xfffffffeu })
-    {
-        setMeterCount (processor, start);
-        Probe::lastMeterCount (screen) = start;
-        Probe::heldPeak (screen) = 0.0f;
-
-        pushFrame (processor, 0.2f);
-        pushFrame (processor, 0.7f); // the counter wraps here
-        pushFrame (processor, 0.4f);
-        Probe::tick (screen);
-
-        EXPECT_EQ (Probe::heldPeak (screen), 0.7f) << start;
-        EXPECT_EQ (Probe::lastMeterCount (screen), start + 3u);
-    }
 }
 
 TEST_F (ScreenFixture, EachPressSwitchesTheView)

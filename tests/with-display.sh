@@ -4,6 +4,7 @@
 # usage: with-display.sh [--window-manager] command...
 # --window-manager also runs a window manager (openbox), as every person's desktop has one.
 set -euo pipefail
+source "$(dirname "$0")/wait-until.sh"
 
 window_manager=false
 if [ "${1:-}" = "--window-manager" ]; then
@@ -26,17 +27,15 @@ server=$!
 manager=""
 trap 'for p in $manager $server; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$scratch"' EXIT
 
-for _ in $(seq 200); do
-    [ -s "$scratch/display" ] && break
-    if ! kill -0 "$server" 2>/dev/null; then
-        echo "with-display.sh: Xvfb did not start:" >&2
-        cat "$scratch/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
-if [ ! -s "$scratch/display" ]; then
+# Xvfb writes its display number once it accepts connections.
+display_or_exit() { [ -s "$scratch/display" ] || ! kill -0 "$server" 2>/dev/null; }
+if ! wait_until 10 display_or_exit; then
     echo "with-display.sh: Xvfb gave no display number within 10 s" >&2
+    exit 1
+fi
+if [ ! -s "$scratch/display" ]; then
+    echo "with-display.sh: Xvfb did not start:" >&2
+    cat "$scratch/xvfb.log" >&2
     exit 1
 fi
 
@@ -47,12 +46,10 @@ if $window_manager; then
     HOME="$scratch" openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
     manager=$!
     # Ready once it announces itself on the root window.
-    for _ in $(seq 200); do
-        wmctrl -m >/dev/null 2>&1 && break
-        sleep 0.05
-    done
-    if ! wmctrl -m >/dev/null 2>&1; then
-        echo "with-display.sh: the window manager did not start:" >&2
+    announced() { wmctrl -m >/dev/null 2>&1; }
+    announced_or_exit() { announced || ! kill -0 "$manager" 2>/dev/null; }
+    if ! wait_until 10 announced_or_exit || ! announced; then
+        echo "with-display.sh: the window manager did not announce itself within 10 s:" >&2
         cat "$scratch/openbox.log" >&2
         exit 1
     fi

@@ -11,15 +11,23 @@ if ! command -v valgrind >/dev/null 2>&1; then
     exit 77
 fi
 
-profile="$(mktemp)"
-trap 'rm -f "$profile"' EXIT
+profile="$(mktemp)" log="$(mktemp)"
+trap 'rm -f "$profile" "$log"' EXIT
 
+# valgrind's own messages stay out of a passing run but are the only account of a failing one.
+status=0
 samples="$(valgrind --tool=callgrind --callgrind-out-file="$profile" --toggle-collect=processOneBlock \
-    "$probe" "$case_name" 2>/dev/null)"
+    "$probe" "$case_name" 2>"$log")" || status=$?
 instructions="$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$profile")"
+
+if [[ $status -ne 0 || ! "$samples" =~ ^[1-9][0-9]*$ || ! "$instructions" =~ ^[0-9]+$ ]]; then
+    echo "$case_name: no count (status $status, samples '$samples', instructions '$instructions'); valgrind said:" >&2
+    cat "$log" >&2
+    exit 1
+fi
 
 awk -v ir="$instructions" -v n="$samples" -v bound="$bound" -v name="$case_name" 'BEGIN {
     perSample = ir / n
     printf "%s: %d instructions for %d samples = %.2f per sample (bound %s)\n", name, ir, n, perSample, bound
-    exit !(n > 0 && perSample <= bound)
+    exit !(perSample <= bound)
 }'

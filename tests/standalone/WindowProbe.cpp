@@ -202,18 +202,22 @@ int main (int argc, char** argv)
 
     // Painting happens after the window appears: wait until two pictures a moment apart agree.
     Picture picture = capture (display, window), previous;
-    while (! (picture == previous && ! picture.isOneColour()) && Clock::now() < deadline)
+    const auto settled = [&] { return picture == previous && ! picture.isOneColour(); };
+    while (! settled() && Clock::now() < deadline)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (250));
         previous = picture;
         picture = capture (display, window);
     }
-    std::printf ("picture of %d x %d settled after %ld ms\n", picture.width, picture.height, millisecondsSince (start));
 
+    // Saved either way, to show what the window showed.
     if (! writePng (picture, screenshotPath))
         return fail (std::string ("cannot write ") + screenshotPath);
-    if (picture.isOneColour())
-        return fail ("the window shows a single colour");
+    if (! settled())
+        return fail (std::string (picture.isOneColour() ? "the window still showed a single colour" : "the window's picture was still changing")
+                     + " " + argv[2] + " s after the start");
+    std::printf ("picture of %d x %d settled after %ld ms\n", picture.width, picture.height, millisecondsSince (start));
+
     if (picture.width < minimumWidth || picture.height < minimumHeight)
         return fail ("the window is smaller than " + std::to_string (minimumWidth) + " x " + std::to_string (minimumHeight));
 

@@ -4,6 +4,7 @@
 # the application must then quit by itself with its settings saved.
 # usage: standalone-test.sh <application> <WindowProbe> <EditorSnapshotCheck> <work folder>
 set -euo pipefail
+source "$(dirname "$0")/../wait-until.sh"
 
 app=$1
 probe=$2
@@ -40,11 +41,8 @@ window=$(sed -n 's/^window \(0x[0-9a-f]*\) .*/\1/p' "$work/probe.log")
 # Closed as its close button would: the window manager sends WM_DELETE_WINDOW, and the
 # application has to end by itself, and cleanly.
 wmctrl -i -c "$window" || failed "the window manager could not close the window"
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && failed "still running 10 s after its window was closed"
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+wait_until 10 exited || failed "still running 10 s after its window was closed"
 
 status=0
 wait "$app_pid" || status=$?

@@ -3,6 +3,7 @@
 # closes it with its close button, as a person would; the application must then exit with 0.
 # Runs inside wine-run.sh.  Usage: standalone-window-test.sh <app.exe> <screenshot.png>
 set -euo pipefail
+source "$(dirname "$0")/../wait-until.sh"
 app=$1
 screenshot=$2
 title="Plemora Brasko Clipper"
@@ -12,13 +13,15 @@ mkdir -p "$(dirname "$screenshot")"
 app_pid=$!
 trap 'kill "$app_pid" 2>/dev/null || true' EXIT
 
+running() { kill -0 "$app_pid" 2>/dev/null; }
+
 window=""
-for _ in $(seq 120); do
-    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    kill -0 "$app_pid" 2>/dev/null || { echo "the application exited before showing its window"; cat "$screenshot.log"; exit 1; }
-    sleep 0.5
-done
-[ -n "$window" ] || { echo "no window titled \"$title\" within 60 s"; exit 1; }
+found_or_exited() {
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] || ! running
+}
+wait_until 60 found_or_exited || { echo "no window titled \"$title\" within 60 s"; exit 1; }
+[ -n "$window" ] || { echo "the application exited before showing its window"; cat "$screenshot.log"; exit 1; }
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window \"$title\": ${WIDTH}x${HEIGHT}"
@@ -27,22 +30,29 @@ if [ "$WIDTH" -lt 666 ] || [ "$HEIGHT" -lt 467 ]; then
     exit 1
 fi
 
-sleep 2 # let the editor paint its first frames
-import -window "$window" "$screenshot"
+# The editor paints after its window appears: wait until two pictures a moment apart agree and
+# are not blank.
+pixels="" state="not captured"
+painted() {
+    local previous=$pixels spread
+    sleep 0.4
+    import -window "$window" "$screenshot" || return 1
+    pixels=$(convert "$screenshot" rgb:- | cksum)
+    spread=$(convert "$screenshot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
+    if awk "BEGIN { exit !($spread < 0.02) }"; then
+        state=blank
+        return 1
+    fi
+    state=changing
+    [ "$pixels" = "$previous" ]
+}
+wait_until 30 painted || { echo "the window's picture was still $state after 30 s: $screenshot"; exit 1; }
 echo "screenshot: $screenshot"
-spread=$(convert "$screenshot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
-if awk "BEGIN { exit !($spread < 0.02) }"; then
-    echo "the screenshot is blank"
-    exit 1
-fi
 
 # The title bar's close button sits at its right end.
 xdotool mousemove --window "$window" $((WIDTH - 16)) 14 click 1
-for _ in $(seq 40); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.5
-done
-if kill -0 "$app_pid" 2>/dev/null; then
+exited() { ! running; }
+if ! wait_until 20 exited; then
     echo "the application did not exit within 20 s of its close button being clicked"
     exit 1
 fi

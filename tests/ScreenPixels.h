@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+struct Expected
+{
+    int column, row;
+    juce::Colour colour;
+    int tolerance = 0; // a translucent line blended over its own colour may round by one
+};
+
+// The screen draws a low-resolution image (74 x 34 at its fixed size) stretched over its bounds.
+// The colour of one pixel of that image, read at the middle of its stretched block.
+inline juce::Colour imagePixel (const juce::Image& rendered, int column, int row, int w = 74, int h = 34)
+{
+    const auto x = static_cast<int> ((column + 0.5) * rendered.getWidth() / w);
+    const auto y = static_cast<int> ((row + 0.5) * rendered.getHeight() / h);
+    return rendered.getPixelAt (x, y);
+}
+
+inline void expectPixels (const juce::Image& rendered, const std::vector<Expected>& expected)
+{
+    for (const auto& e : expected)
+    {
+        const auto actual = imagePixel (rendered, e.column, e.row);
+        const bool near = std::abs (actual.getRed() - e.colour.getRed()) <= e.tolerance
+                          && std::abs (actual.getGreen() - e.colour.getGreen()) <= e.tolerance
+                          && std::abs (actual.getBlue() - e.colour.getBlue()) <= e.tolerance;
+        EXPECT_TRUE (near) << "image pixel " << e.column << ", " << e.row << " is " << actual.toDisplayString (false)
+                           << ", expected " << e.colour.toDisplayString (false);
+    }
+}
