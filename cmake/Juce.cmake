@@ -27,6 +27,12 @@ if(NOT BRASKO_JUCE_MAJOR_VERSION MATCHES "^[0-9]+$")
 endif()
 message(STATUS "JUCE ${BRASKO_JUCE_MAJOR_VERSION} from ${JUCE_MODULES_DIR}")
 
+# JUCE 8 refuses MinGW in juce_TargetPlatform.h: say so before the build meets that #error.
+if(MINGW AND BRASKO_JUCE_MAJOR_VERSION GREATER_EQUAL 8)
+    message(FATAL_ERROR "JUCE ${BRASKO_JUCE_MAJOR_VERSION} does not build with MinGW-w64; "
+                        "use JUCE 7 (Debian's juce-modules-source) for the MinGW-w64 build")
+endif()
+
 # Debian's JUCE switches its bundled codecs and image libraries off in juce_core.h and takes them
 # from the system; a stock JUCE compiles its own copies into the modules.
 file(STRINGS "${JUCE_MODULES_DIR}/juce_core/juce_core.h" juce_uses_system_libs REGEX "^#define JUCE_INCLUDE_ZLIB_CODE 0")
