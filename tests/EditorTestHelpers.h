@@ -2,11 +2,11 @@
 
 #include "PluginEditor.h"
 #include "ProcessorTestHelpers.h"
+#include "ScreenPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -110,8 +110,7 @@ constexpr std::pair<int, int> readOutOrigin { 289, 247 };
 // The shell's screen window lets the screen's colours through all but unchanged.
 inline bool isNearly (juce::Colour seen, juce::Colour drawn)
 {
-    return std::abs (seen.getRed() - drawn.getRed()) <= 3 && std::abs (seen.getGreen() - drawn.getGreen()) <= 3
-        && std::abs (seen.getBlue() - drawn.getBlue()) <= 3;
+    return channelsWithin (seen, drawn, 3);
 }
 
 // Compares two images pixel for pixel and reports the bounds of every difference.

@@ -7,6 +7,14 @@
 #include <cstdlib>
 #include <vector>
 
+// Whether each colour channel of `seen` lies within `tolerance` of `drawn`'s.
+inline bool channelsWithin (juce::Colour seen, juce::Colour drawn, int tolerance)
+{
+    return std::abs (seen.getRed() - drawn.getRed()) <= tolerance
+        && std::abs (seen.getGreen() - drawn.getGreen()) <= tolerance
+        && std::abs (seen.getBlue() - drawn.getBlue()) <= tolerance;
+}
+
 struct Expected
 {
     int column, row;
@@ -28,10 +36,7 @@ inline void expectPixels (const juce::Image& rendered, const std::vector<Expecte
     for (const auto& e : expected)
     {
         const auto actual = imagePixel (rendered, e.column, e.row);
-        const bool near = std::abs (actual.getRed() - e.colour.getRed()) <= e.tolerance
-                          && std::abs (actual.getGreen() - e.colour.getGreen()) <= e.tolerance
-                          && std::abs (actual.getBlue() - e.colour.getBlue()) <= e.tolerance;
-        EXPECT_TRUE (near) << "image pixel " << e.column << ", " << e.row << " is " << actual.toDisplayString (false)
+        EXPECT_TRUE (channelsWithin (actual, e.colour, e.tolerance)) << "image pixel " << e.column << ", " << e.row << " is " << actual.toDisplayString (false)
                            << ", expected " << e.colour.toDisplayString (false);
     }
 }

@@ -5,7 +5,6 @@
 
 #include "EditorTestHelpers.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -17,10 +16,7 @@ namespace
 bool shownAsDrawn (juce::Colour shown, juce::Colour drawn)
 {
     const int alpha = drawn.getAlpha();
-    const int slack = alpha == 255 ? 0 : 256 - alpha;
-    return std::abs (shown.getRed() - drawn.getRed()) <= slack
-        && std::abs (shown.getGreen() - drawn.getGreen()) <= slack
-        && std::abs (shown.getBlue() - drawn.getBlue()) <= slack;
+    return channelsWithin (shown, drawn, alpha == 255 ? 0 : 256 - alpha);
 }
 
 // The screen stretches its quarter-size picture over its rectangle without smoothing. Where an edge
