@@ -141,7 +141,10 @@ TEST (EditorLifetime, OpensWithoutAReadOutOnAnyThreadAndShowsEveryLaterChange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.builtOn);
+        // Every control away from both its default and the value a new control starts at (0, or its
+        // range's start), so a control that never took its parameter's value shows.
         SoftClipAudioProcessor processor;
+        setParameter (processor, "inputGain", -7.5f);
         setParameter (processor, "threshold", 64.0f);
         setParameter (processor, "post", 100.0f);
         setParameter (processor, "flTrim", 1.0f);
@@ -151,7 +154,7 @@ TEST (EditorLifetime, OpensWithoutAReadOutOnAnyThreadAndShowsEveryLaterChange)
         {
             editor = openEditor (processor);
             ASSERT_NE (editor, nullptr);
-            EXPECT_EQ (Probe::inputKnob (*editor).getValue(), 0.0);
+            EXPECT_NEAR (Probe::inputKnob (*editor).getValue(), -7.5, 1e-6);
             EXPECT_EQ (Probe::thresholdKnob (*editor).getValue(), 64.0);
             EXPECT_EQ (Probe::postKnob (*editor).getValue(), 100.0);
             EXPECT_TRUE (Probe::trimToggle (*editor).getToggleState());
@@ -163,7 +166,9 @@ TEST (EditorLifetime, OpensWithoutAReadOutOnAnyThreadAndShowsEveryLaterChange)
         {
             EXPECT_TRUE (Probe::screen (*editor).overlayText.isEmpty()) << Probe::screen (*editor).overlayText;
             EXPECT_EQ (Probe::screen (*editor).overlayTicks, 0);
+            EXPECT_NEAR (Probe::inputKnob (*editor).getValue(), -7.5, 1e-6);
             EXPECT_EQ (Probe::thresholdKnob (*editor).getValue(), 64.0);
+            EXPECT_EQ (Probe::postKnob (*editor).getValue(), 100.0);
             EXPECT_TRUE (Probe::trimToggle (*editor).getToggleState());
             EXPECT_FALSE (showsReadOut (render (*editor)));
         });

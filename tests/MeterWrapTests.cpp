@@ -13,8 +13,13 @@
 
 // The meter counter passes 2^31 after about 414 days of audio and 2^32 after twice that. Setting it
 // just short of either stands in for those days. Every reader of the counter counts modulo 2^32 and
-// reads only the newest min(count - its last count, 1024) frames: no frame twice, none the ring has
-// already overwritten, and never four billion after a long gap.
+// reads only the newest min(count - its last count, 1024) frames: no frame twice, and never four
+// billion after a long gap.
+//
+// What the assertions catch of the one-ring limit: a frame older than the ring sits in the slot of a
+// newer one, whose peak the reader takes anyway, so reading more than one ring shows in no level or
+// pixel. Only the time bound on the 2^32 - 1 gap shows it, and only for a reader without the limit;
+// a limit a frame too high (1025) shows nowhere.
 namespace
 {
 using Probe = SoftClipEditorProbe;
@@ -142,7 +147,8 @@ TEST_P (MeterCounterTimers, ReadEachNewFrameOnceAndAtMostOneRing)
     EXPECT_NEAR (timer.look (editor), timer.shows08, 1e-6f);
     EXPECT_EQ (timer.readUpTo (editor), session.opened + 4u);
 
-    // 2^32 - 1 frames since the last tick: one ring's worth is read, not four billion frames.
+    // 2^32 - 1 frames since the last tick: one ring's worth is read, not four billion frames. The
+    // time bound is the only check here that sees how many are read.
     for (auto& entry : session.processor.meterRing)
         entry.store ({ 0.85f, 0.0f });
 

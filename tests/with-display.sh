@@ -12,11 +12,23 @@ if [ "${1:-}" = "--window-manager" ]; then
     shift
 fi
 
-if ! command -v Xvfb >/dev/null; then
-    if [ -z "${DISPLAY:-}" ]; then
-        echo "with-display.sh: no display and no Xvfb (apt-get install xvfb)" >&2
-        exit 1
-    fi
+# Without Xvfb an existing display serves, with its own window manager.
+use_xvfb=true
+if ! command -v Xvfb >/dev/null && [ -n "${DISPLAY:-}" ]; then use_xvfb=false; fi
+
+# What is missing is said at once, with the Debian package that brings it.
+needed=()
+missing() { command -v "$1" >/dev/null || needed+=("$1 (package $2)"); }
+if $use_xvfb; then missing Xvfb xvfb; fi
+if $use_xvfb && $window_manager; then missing openbox openbox; fi
+if $window_manager; then missing wmctrl wmctrl; fi # the tests close windows through it
+if [ ${#needed[@]} -gt 0 ]; then
+    printf -v list '%s, ' "${needed[@]}"
+    echo "with-display.sh: not installed: ${list%, }; scripts/install-deps.sh --tests installs them" >&2
+    exit 1
+fi
+
+if ! $use_xvfb; then
     exec "$@"
 fi
 

@@ -3,6 +3,7 @@
 
 #include "FloatBits.h"
 #include "JuceVersions.h"
+#include "ScreenPixels.h"
 #include "StateBlob.h"
 #include "WindowCapture.h"
 
@@ -443,27 +444,24 @@ void PrintTo (ScreenLine line, std::ostream* os)
 
 ScreenLine screenLineOf (juce::AudioProcessorEditor& editor)
 {
-    // Editor pixels: the first dot of a read-out ("THRESH", "POST") in its text colour, and the "K"
-    // of the "KNEE" label in its own, which a read-out replaces.
-    constexpr int readOutX = 289, labelX = 521, lineY = 247;
-    constexpr std::uint32_t readOutColour = 0xf8f2e4, labelColour = 0x6e5346;
-
-    const auto near = [] (std::uint32_t a, std::uint32_t b)
-    {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs ((int) ((a >> shift) & 0xff) - (int) ((b >> shift) & 0xff)) > 8)
-                return false;
-        return true;
-    };
+    // Editor pixels: the top row of a read-out's first letter ("INPUT", "THRESH", "POST"), two pixels
+    // a dot, in its text colour; and the "K" of the "KNEE" label in its own, which a read-out replaces.
+    constexpr int readOutX = 289, labelX = 521, lineY = 247, dotSize = 2, letterDots = 5;
+    const auto readOutColour = juce::Colour (0xfff8f2e4), labelColour = juce::Colour (0xff6e5346);
 
     auto* peer = editor.getPeer();
     const auto pixels = captureWindow (peer != nullptr ? peer->getNativeHandle() : nullptr);
+    const auto shows = [&pixels] (int x, int y, juce::Colour colour)
+    {
+        return channelsWithin (juce::Colour (0xff000000 | pixels.at (x, y)), colour, 8);
+    };
 
     if (pixels.width < editor.getWidth() || pixels.height < editor.getHeight())
         return ScreenLine::notYetPainted;
-    if (near (pixels.at (readOutX, lineY), readOutColour))
-        return ScreenLine::readOut;
-    if (near (pixels.at (labelX, lineY), labelColour))
+    for (int dot = 0; dot < letterDots; ++dot)
+        if (shows (readOutX + dot * dotSize, lineY, readOutColour))
+            return ScreenLine::readOut;
+    if (shows (labelX, lineY, labelColour))
         return ScreenLine::label;
     return ScreenLine::notYetPainted;
 }
@@ -526,16 +524,20 @@ TEST_F (HostedPlugin, EditorOpensAtItsSizeAndClosesTwiceWhileAudioRuns)
     instance->releaseResources();
 }
 
-// This host builds the editor on its own thread while the plug-in's message loop still runs on the
-// plug-in's thread: the attachments' first updates then arrive later, through the message loop, and
-// must not show as read-outs. The host's later changes must.
+// Built with JUCE 7, this host offers its run loop only with the editor's frame, so the plug-in's
+// message loop runs on a thread of the plug-in's own until the editor is attached: the editor is
+// built off that thread, and the attachments' first updates arrive later, through the message loop,
+// and must not show as read-outs. With JUCE 8 the host offers its run loop when the plug-in is made,
+// the plug-in takes the host's thread as its message thread, and the editor is built there, so only
+// the in-process editor tests reach the other path. Either way the host's later changes must show.
 TEST_F (HostedPlugin, EditorOpensWithoutAReadOutAndShowsTheHostsChanges)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    const auto& params = instance->getParameters();
-    params[threshold]->setValueNotifyingHost (thresholdValue (64));
-    params[post]->setValueNotifyingHost (postValue (100));
+    // Every control away from its default and from where a new control starts, so that a knob left to
+    // its attachment's late first update shows a read-out. The toggle shows none, and that update
+    // lands before the first paint: the in-process editor test checks the toggle.
+    setParameters (*instance, -7.5f, 64, 100, true);
 
     auto editor = openOnDesktop (*instance);
     ASSERT_NE (editor, nullptr);
@@ -551,7 +553,7 @@ TEST_F (HostedPlugin, EditorOpensWithoutAReadOutAndShowsTheHostsChanges)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    params[threshold]->setValueNotifyingHost (thresholdValue (90));
+    instance->getParameters()[threshold]->setValueNotifyingHost (thresholdValue (90));
     EXPECT_TRUE (pumpUntil ([&] { return screenLineOf (*editor) == ScreenLine::readOut; }))
         << "the host's change showed no read-out";
 

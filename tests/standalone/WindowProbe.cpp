@@ -1,10 +1,11 @@
-// Looks at an application's window the way a person does: waits for a window with the given title
-// to appear, waits until its picture has settled and saves that picture as a PNG. It also checks
-// that the window takes part in WM_DELETE_WINDOW, through which a window manager closes it.
+// Looks at an application's window the way a person does: waits, within one deadline, until a
+// window with the given title is shown at least at the given size and its picture has settled, and
+// saves that picture as a PNG. It also checks that the window takes part in WM_DELETE_WINDOW,
+// through which a window manager closes it.
 //
 // usage: WindowProbe <title> <timeout seconds> <screenshot.png> <minimum width> <minimum height>
-// Prints the window's id ("window 0x...") and exits 0 when all of that worked; otherwise prints
-// why and exits 1.
+// Prints the window's id ("settled: window 0x...") and exits 0 when all of that worked; otherwise
+// prints which of it was not reached, with the last size and state seen, and exits 1.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -182,44 +183,70 @@ int main (int argc, char** argv)
         return fail ("usage: WindowProbe <title> <timeout seconds> <screenshot.png> <minimum width> <minimum height>");
 
     const std::string title = argv[1];
-    const auto deadline = Clock::now() + std::chrono::seconds (std::atoi (argv[2]));
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::seconds (std::atoi (argv[2]));
     const char* screenshotPath = argv[3];
     const int minimumWidth = std::atoi (argv[4]), minimumHeight = std::atoi (argv[5]);
-    const auto start = Clock::now();
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
         return fail ("cannot open the X display");
 
+    // Windows come and go between two requests (a framework may replace a window it has just made):
+    // a request about a window that has gone fails, and the next look starts afresh, instead of
+    // Xlib's default handler ending the probe.
+    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
+    // A window may be mapped small and resized later, and it paints after that. Every look starts
+    // afresh, so a window that shrinks, vanishes or changes again is waited for again.
     Window window = 0;
-    while ((window = findWindow (display, DefaultRootWindow (display), title)) == 0)
+    Picture picture, previous;
+    std::string state;
+    bool appeared = false, grown = false;
+
+    for (;;)
     {
+        window = findWindow (display, DefaultRootWindow (display), title);
+        previous = std::move (picture);
+        picture = window != 0 ? capture (display, window) : Picture {};
+        const bool bigEnough = picture.width >= minimumWidth && picture.height >= minimumHeight;
+
+        if (window != 0 && ! appeared)
+            std::printf ("window 0x%lx \"%s\" appeared after %ld ms\n", window, title.c_str(), millisecondsSince (start));
+        if (bigEnough && ! grown)
+            std::printf ("window at %d x %d after %ld ms\n", picture.width, picture.height, millisecondsSince (start));
+        appeared = appeared || window != 0;
+        grown = grown || bigEnough;
+
+        const auto size = std::to_string (picture.width) + " x " + std::to_string (picture.height);
+
+        if (window == 0)
+            state = appeared ? "the window had gone" : "no window titled \"" + title + "\" had appeared";
+        else if (picture.width == 0)
+            state = "the window could not be read";
+        else if (! bigEnough)
+            state = "the window was " + size + ", smaller than " + argv[4] + " x " + argv[5];
+        else if (picture.isOneColour())
+            state = "the window, at " + size + ", still showed a single colour";
+        else if (! (picture == previous))
+            state = "the window's picture, at " + size + ", was still changing";
+        else
+            break;
+
         if (Clock::now() > deadline)
-            return fail ("no window titled \"" + title + "\" appeared");
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
-    }
-    std::printf ("window 0x%lx \"%s\" appeared after %ld ms\n", window, title.c_str(), millisecondsSince (start));
+        {
+            // Saved to show what the window showed last.
+            if (picture.width > 0)
+                writePng (picture, screenshotPath);
+            return fail ("not ready after " + std::string (argv[2]) + " s: " + state);
+        }
 
-    // Painting happens after the window appears: wait until two pictures a moment apart agree.
-    Picture picture = capture (display, window), previous;
-    const auto settled = [&] { return picture == previous && ! picture.isOneColour(); };
-    while (! settled() && Clock::now() < deadline)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (250));
-        previous = picture;
-        picture = capture (display, window);
+        std::this_thread::sleep_for (std::chrono::milliseconds (window != 0 ? 250 : 50));
     }
 
-    // Saved either way, to show what the window showed.
+    std::printf ("settled: window 0x%lx at %d x %d after %ld ms\n", window, picture.width, picture.height, millisecondsSince (start));
     if (! writePng (picture, screenshotPath))
         return fail (std::string ("cannot write ") + screenshotPath);
-    if (! settled())
-        return fail (std::string (picture.isOneColour() ? "the window still showed a single colour" : "the window's picture was still changing")
-                     + " " + argv[2] + " s after the start");
-    std::printf ("picture of %d x %d settled after %ld ms\n", picture.width, picture.height, millisecondsSince (start));
-
-    if (picture.width < minimumWidth || picture.height < minimumHeight)
-        return fail ("the window is smaller than " + std::to_string (minimumWidth) + " x " + std::to_string (minimumHeight));
 
     const Atom deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
     if (! acceptsDeleteWindow (display, window, deleteWindow))

@@ -33,7 +33,7 @@ failed() {
 "$probe" "$title" 20 "$work/screenshot.png" 666 467 >"$work/probe.log" || { cat "$work/probe.log"; failed "the window did not appear or show the editor"; }
 cat "$work/probe.log"
 echo "screenshot: $work/screenshot.png"
-window=$(sed -n 's/^window \(0x[0-9a-f]*\) .*/\1/p' "$work/probe.log")
+window=$(sed -n 's/^settled: window \(0x[0-9a-f]*\) .*/\1/p' "$work/probe.log")
 
 # What the window shows is what the editor draws offscreen.
 "$snapshot_check" "$work/screenshot.png" "$work/offscreen.png" || failed "the window does not show the editor as drawn offscreen"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the Windows standalone application, waits for its window, saves a screenshot of it and
-# closes it with its close button, as a person would; the application must then exit with 0.
+# Starts the Windows standalone application, waits until its window is shown whole and painted,
+# saves a screenshot of it and closes it with its close button, as a person would; the application
+# must then exit with 0.
 # Runs inside wine-run.sh.  Usage: standalone-window-test.sh <app.exe> <screenshot.png>
 set -euo pipefail
 source "$(dirname "$0")/../wait-until.sh"
@@ -15,38 +16,36 @@ trap 'kill "$app_pid" 2>/dev/null || true' EXIT
 
 running() { kill -0 "$app_pid" 2>/dev/null; }
 
-window=""
-found_or_exited() {
+# Ready once the window is shown at least at the editor's size and two pictures a moment apart
+# agree and are not blank. A window may be mapped small and resized later, and it paints after
+# that, so every look checks all of it again, within one deadline.
+window="" pixels="" state=""
+ready_or_exited() {
+    running || return 0
+    local previous=$pixels geometry spread
+    pixels=""
     window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] || ! running
-}
-wait_until 60 found_or_exited || { echo "no window titled \"$title\" within 60 s"; exit 1; }
-[ -n "$window" ] || { echo "the application exited before showing its window"; cat "$screenshot.log"; exit 1; }
-
-eval "$(xdotool getwindowgeometry --shell "$window")"
-echo "window \"$title\": ${WIDTH}x${HEIGHT}"
-if [ "$WIDTH" -lt 666 ] || [ "$HEIGHT" -lt 467 ]; then
-    echo "the window is smaller than the editor (666x467)"
-    exit 1
-fi
-
-# The editor paints after its window appears: wait until two pictures a moment apart agree and
-# are not blank.
-pixels="" state="not captured"
-painted() {
-    local previous=$pixels spread
+    [ -n "$window" ] || { state="no window titled \"$title\" was shown"; return 1; }
+    geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || { state="the window had gone"; return 1; }
+    eval "$geometry"
+    if [ "$WIDTH" -lt 666 ] || [ "$HEIGHT" -lt 467 ]; then
+        state="the window was ${WIDTH}x${HEIGHT}, smaller than the editor (666x467)"
+        return 1
+    fi
     sleep 0.4
-    import -window "$window" "$screenshot" || return 1
+    import -window "$window" "$screenshot" 2>/dev/null || { state="the window at ${WIDTH}x${HEIGHT} could not be captured"; return 1; }
     pixels=$(convert "$screenshot" rgb:- | cksum)
     spread=$(convert "$screenshot" -colorspace Gray -format '%[fx:standard_deviation]' info:)
     if awk "BEGIN { exit !($spread < 0.02) }"; then
-        state=blank
+        state="the window at ${WIDTH}x${HEIGHT} was still blank"
         return 1
     fi
-    state=changing
+    state="the window's picture at ${WIDTH}x${HEIGHT} was still changing"
     [ "$pixels" = "$previous" ]
 }
-wait_until 30 painted || { echo "the window's picture was still $state after 30 s: $screenshot"; exit 1; }
+wait_until 90 ready_or_exited || { echo "not ready after 90 s: $state (screenshot: $screenshot)"; exit 1; }
+running || { echo "the application exited before its window was ready"; cat "$screenshot.log"; exit 1; }
+echo "window \"$title\": ${WIDTH}x${HEIGHT}"
 echo "screenshot: $screenshot"
 
 # The title bar's close button sits at its right end.
