@@ -34,7 +34,10 @@ fi
 
 scratch=$(mktemp -d)
 # -displayfd lets the server pick a free display number, so parallel tests never collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# -noreset: by default the server resets when its last client leaves (the window manager check's
+# wmctrl, say), and while it resets it takes no connections; parallel servers probing display
+# numbers also take each other's socket files, so the client that comes next can find no way in.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
 server=$!
 manager=""
 trap 'for p in $manager $server; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done; rm -rf "$scratch"' EXIT

@@ -199,13 +199,14 @@ int main (int argc, char** argv)
 
     // A window may be mapped small and resized later, and it paints after that. Every look starts
     // afresh, so a window that shrinks, vanishes or changes again is waited for again.
-    Window window = 0;
+    Window window = 0, previousWindow = 0;
     Picture picture, previous;
     std::string state;
     bool appeared = false, grown = false;
 
     for (;;)
     {
+        previousWindow = window;
         window = findWindow (display, DefaultRootWindow (display), title);
         previous = std::move (picture);
         picture = window != 0 ? capture (display, window) : Picture {};
@@ -228,7 +229,7 @@ int main (int argc, char** argv)
             state = "the window was " + size + ", smaller than " + argv[4] + " x " + argv[5];
         else if (picture.isOneColour())
             state = "the window, at " + size + ", still showed a single colour";
-        else if (! (picture == previous))
+        else if (window != previousWindow || ! (picture == previous))
             state = "the window's picture, at " + size + ", was still changing";
         else
             break;
