@@ -31,12 +31,16 @@ struct Picture
 
     bool operator== (const Picture& other) const { return width == other.width && height == other.height && rgb == other.rgb; }
 
-    bool isOneColour() const
+    // Blank to a person: all but a few stray pixels (a border line, say) in the centre's colour.
+    bool isBlank() const
     {
-        for (size_t i = 3; i < rgb.size(); ++i)
-            if (rgb[i] != rgb[i % 3])
-                return false;
-        return true;
+        const auto pixels = rgb.size() / 3;
+        const auto centre = 3 * (size_t) ((height / 2) * width + width / 2);
+        size_t others = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            if (rgb[i] != rgb[centre] || rgb[i + 1] != rgb[centre + 1] || rgb[i + 2] != rgb[centre + 2])
+                ++others;
+        return others * 100 < pixels;
     }
 };
 
@@ -227,8 +231,8 @@ int main (int argc, char** argv)
             state = "the window could not be read";
         else if (! bigEnough)
             state = "the window was " + size + ", smaller than " + argv[4] + " x " + argv[5];
-        else if (picture.isOneColour())
-            state = "the window, at " + size + ", still showed a single colour";
+        else if (picture.isBlank())
+            state = "the window, at " + size + ", was still blank";
         else if (window != previousWindow || ! (picture == previous))
             state = "the window's picture, at " + size + ", was still changing";
         else

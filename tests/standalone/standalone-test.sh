@@ -30,13 +30,28 @@ failed() {
     exit 1
 }
 
-"$probe" "$title" 20 "$work/screenshot.png" 666 467 >"$work/probe.log" || { cat "$work/probe.log"; failed "the window did not appear or show the editor"; }
-cat "$work/probe.log"
+# The window is ready once it is at least the editor's size with a steady picture, and that picture
+# is the editor as drawn offscreen. A busy machine can hold a picture still for a moment that is not
+# the last (the window not painted yet, or laid out for a size it has left), so both are looked at
+# again until they agree or the one deadline passes.
+deadline=$(($(date +%s) + 30))
+shows_editor() {
+    local remaining=$((deadline - $(date +%s)))
+    [ "$remaining" -gt 0 ] || return 1
+    rm -f "$work/check.log"
+    "$probe" "$title" "$remaining" "$work/screenshot.png" 666 467 >"$work/probe.log" 2>&1 || return 1
+    "$snapshot_check" "$work/screenshot.png" "$work/offscreen.png" >"$work/check.log" 2>&1
+}
+until shows_editor; do
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+        cat "$work/probe.log" "$work/check.log" 2>/dev/null
+        failed "within 30 s the window was not shown whole, steady and as the editor draws itself offscreen (screenshot: $work/screenshot.png)"
+    fi
+    sleep 0.25
+done
+cat "$work/probe.log" "$work/check.log"
 echo "screenshot: $work/screenshot.png"
 window=$(sed -n 's/^settled: window \(0x[0-9a-f]*\) .*/\1/p' "$work/probe.log")
-
-# What the window shows is what the editor draws offscreen.
-"$snapshot_check" "$work/screenshot.png" "$work/offscreen.png" || failed "the window does not show the editor as drawn offscreen"
 
 # Closed as its close button would: the window manager sends WM_DELETE_WINDOW, and the
 # application has to end by itself, and cleanly.
