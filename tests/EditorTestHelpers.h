@@ -104,9 +104,6 @@ inline std::uint32_t argbAt (const juce::Image& image, int x, int y)
     return image.getPixelAt (x, y).getARGB();
 }
 
-// Where the screen's read-out starts in the editor: the top-left dot of its first letter.
-constexpr std::pair<int, int> readOutOrigin { 289, 247 };
-
 // The shell's screen window lets the screen's colours through all but unchanged.
 inline bool isNearly (juce::Colour seen, juce::Colour drawn)
 {

@@ -15,15 +15,9 @@ namespace
 {
 using Probe = SoftClipEditorProbe;
 
-// Any dot of the top row of the read-out's first letter ("INPUT"'s "I" leaves the first one dark),
-// two pixels a dot.
 bool showsReadOut (const juce::Image& editorImage)
 {
-    const auto [x, y] = readOutOrigin;
-    for (int dot = 0; dot < 5; ++dot)
-        if (isNearly (editorImage.getPixelAt (x + 2 * dot, y), col::white))
-            return true;
-    return false;
+    return readOutFirstRowShows ([&] (int x, int y) { return isNearly (editorImage.getPixelAt (x, y), col::white); });
 }
 
 // Audio and host automation on their own threads, as a host runs them while editors come and go.

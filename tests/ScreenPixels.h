@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 // Whether each colour channel of `seen` lies within `tolerance` of `drawn`'s.
@@ -13,6 +14,22 @@ inline bool channelsWithin (juce::Colour seen, juce::Colour drawn, int tolerance
     return std::abs (seen.getRed() - drawn.getRed()) <= tolerance
         && std::abs (seen.getGreen() - drawn.getGreen()) <= tolerance
         && std::abs (seen.getBlue() - drawn.getBlue()) <= tolerance;
+}
+
+// Where the screen's read-out starts in the editor: the top-left dot of its first letter, whose dots
+// are two pixels square.
+constexpr std::pair<int, int> readOutOrigin { 289, 247 };
+
+// Whether `showsText (x, y)` holds at any dot of the top row of the read-out's first letter: "INPUT"'s
+// "I" leaves the first dot dark, "THRESH" and "POST" light it.
+template <typename ShowsText>
+bool readOutFirstRowShows (ShowsText&& showsText)
+{
+    const auto [x, y] = readOutOrigin;
+    for (int dot = 0; dot < 5; ++dot)
+        if (showsText (x + 2 * dot, y))
+            return true;
+    return false;
 }
 
 struct Expected

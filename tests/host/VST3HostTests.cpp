@@ -444,9 +444,9 @@ void PrintTo (ScreenLine line, std::ostream* os)
 
 ScreenLine screenLineOf (juce::AudioProcessorEditor& editor)
 {
-    // Editor pixels: the top row of a read-out's first letter ("INPUT", "THRESH", "POST"), two pixels
-    // a dot, in its text colour; and the "K" of the "KNEE" label in its own, which a read-out replaces.
-    constexpr int readOutX = 289, labelX = 521, lineY = 247, dotSize = 2, letterDots = 5;
+    // Editor pixels: the top row of a read-out's first letter in its text colour, and the "K" of the
+    // "KNEE" label on the same line in its own, which a read-out replaces.
+    constexpr int labelX = 521;
     const auto readOutColour = juce::Colour (0xfff8f2e4), labelColour = juce::Colour (0xff6e5346);
 
     auto* peer = editor.getPeer();
@@ -458,10 +458,9 @@ ScreenLine screenLineOf (juce::AudioProcessorEditor& editor)
 
     if (pixels.width < editor.getWidth() || pixels.height < editor.getHeight())
         return ScreenLine::notYetPainted;
-    for (int dot = 0; dot < letterDots; ++dot)
-        if (shows (readOutX + dot * dotSize, lineY, readOutColour))
-            return ScreenLine::readOut;
-    if (shows (labelX, lineY, labelColour))
+    if (readOutFirstRowShows ([&] (int x, int y) { return shows (x, y, readOutColour); }))
+        return ScreenLine::readOut;
+    if (shows (labelX, readOutOrigin.second, labelColour))
         return ScreenLine::label;
     return ScreenLine::notYetPainted;
 }
