@@ -26,10 +26,14 @@ using Clock = std::chrono::steady_clock;
 
 struct Picture
 {
+    Window window = 0; // pictures of two windows never agree, however alike
     int width = 0, height = 0;
     std::vector<unsigned char> rgb;
 
-    bool operator== (const Picture& other) const { return width == other.width && height == other.height && rgb == other.rgb; }
+    bool operator== (const Picture& other) const
+    {
+        return window == other.window && width == other.width && height == other.height && rgb == other.rgb;
+    }
 
     // Blank to a person: all but a few stray pixels (a border line, say) in the centre's colour.
     bool isBlank() const
@@ -95,6 +99,7 @@ Window findWindow (Display* display, Window parent, const std::string& title)
 Picture capture (Display* display, Window window)
 {
     Picture picture;
+    picture.window = window;
     XWindowAttributes attributes;
     if (XGetWindowAttributes (display, window, &attributes) == 0)
         return picture;
@@ -203,14 +208,13 @@ int main (int argc, char** argv)
 
     // A window may be mapped small and resized later, and it paints after that. Every look starts
     // afresh, so a window that shrinks, vanishes or changes again is waited for again.
-    Window window = 0, previousWindow = 0;
+    Window window = 0;
     Picture picture, previous;
     std::string state;
     bool appeared = false, grown = false;
 
     for (;;)
     {
-        previousWindow = window;
         window = findWindow (display, DefaultRootWindow (display), title);
         previous = std::move (picture);
         picture = window != 0 ? capture (display, window) : Picture {};
@@ -233,7 +237,7 @@ int main (int argc, char** argv)
             state = "the window was " + size + ", smaller than " + argv[4] + " x " + argv[5];
         else if (picture.isBlank())
             state = "the window, at " + size + ", was still blank";
-        else if (window != previousWindow || ! (picture == previous))
+        else if (! (picture == previous))
             state = "the window's picture, at " + size + ", was still changing";
         else
             break;
