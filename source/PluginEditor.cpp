@@ -533,9 +533,9 @@ SoftClipAudioProcessorEditor::SoftClipAudioProcessorEditor (SoftClipAudioProcess
     showReadOut (thresholdKnob, "THRESH");
     showReadOut (postKnob, "POST");
 
-    trimToggle.setTooltip ("Re-applies FL's default -8.2 dB channel/pan routing gain before the clip stage, so this "
-                           "matches how the clipper sounds in a default FL project when used in another DAW. "
-                           "Leave OFF to null bit-exactly against FL renders.");
+    trimToggle.setTooltip ("Re-applies the -8.2 dB channel/pan routing gain of a default mixer track before the clip "
+                           "stage, so levels match a project that routes through such a track. Leave OFF to null "
+                           "bit-exactly against renders made without it.");
     addAndMakeVisible (trimToggle);
 
     trimAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (audioProcessor.parameters,

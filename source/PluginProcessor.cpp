@@ -231,7 +231,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout SoftClipAudioProcessor::crea
         paramIds::post, "Post", 0, softclip::maxPost, 128,
         juce::AudioParameterIntAttributes().withStringFromValueFunction (postText)));
 
-    params.push_back (std::make_unique<juce::AudioParameterBool> (paramIds::flTrim, "FL Trim", false,
+    params.push_back (std::make_unique<juce::AudioParameterBool> (paramIds::flTrim, "Trim", false,
                                                                   juce::AudioParameterBoolAttributes()));
 
     return { params.begin(), params.end() };

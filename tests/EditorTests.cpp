@@ -78,8 +78,11 @@ TEST_F (EditorFixture, ControlsAreBoundToTheirParameters)
 
     auto& toggle = Probe::trimToggle (*editor);
     EXPECT_EQ (toggle.getButtonText(), "TRIM");
+    EXPECT_EQ (toggle.getTooltip(),
+               "Re-applies the -8.2 dB channel/pan routing gain of a default mixer track before the clip stage, so "
+               "levels match a project that routes through such a track. Leave OFF to null bit-exactly against "
+               "renders made without it.");
     EXPECT_EQ (toggle.getTooltip().length(), 218);
-    EXPECT_TRUE (toggle.getTooltip().startsWith ("Re-applies FL's default -8.2 dB"));
     toggle.setToggleState (true, juce::sendNotificationSync);
     EXPECT_TRUE (processor.flTrimParam->get());
     set ("flTrim", 0.0f);

@@ -121,7 +121,7 @@ TEST (Parameters, HostOrderIdsAndDefaults)
     const Expected expected[] = { { "inputGain", "Input Gain", "dB", 0.5f },
                                   { "threshold", "Threshold", "", 99.0f / 126.0f },
                                   { "post", "Post", "", 0.8f },
-                                  { "flTrim", "FL Trim", "", 0.0f } };
+                                  { "flTrim", "Trim", "", 0.0f } };
 
     for (int i = 0; i < 4; ++i)
     {

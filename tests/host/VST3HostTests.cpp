@@ -165,7 +165,7 @@ TEST_F (HostedPlugin, ListsTheParametersInOrderWithTheWrappersBypassLast)
         { "Input Gain", "dB", 0.5f, "0.0 dB" },
         { "Threshold", "", 99.0f / 126.0f, "-4.4 dB  /  0.60" },
         { "Post", "", 0.8f, "80%  (0.0 dB)" },
-        { "FL Trim", "", 0.0f, "Off" },
+        { "Trim", "", 0.0f, "Off" },
         { "Bypass", "", 0.0f, "Off" },
     };
 
