@@ -59,8 +59,8 @@ inline float postGainForStep (int post) noexcept
 }
 } // namespace softclip
 
-// The host's default channel and pan routing gain (about -8.19 dB), applied before the clipper
-// so that a signal sent from a freshly made mixer track clips the same way it would there.
+// The channel and pan routing gain of a default mixer track (about -8.19 dB), applied before the
+// clipper so that levels match a project that routes through such a track.
 inline constexpr float kFlTrimGain = 0.3896114f;
 
 // Peak levels of 1/60 s of audio: before the clipper (after input gain and trim) and after the post gain.
