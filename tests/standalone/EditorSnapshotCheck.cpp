@@ -72,8 +72,8 @@ int draw (const char* path)
         return 1;
     }
 
-    std::cout << "the offscreen drawing, " << offscreen.getWidth() << " x " << offscreen.getHeight() << ", is painted and opaque but for "
-              << notOpaque << " pixels: " << path << "\n";
+    std::cout << "the offscreen drawing, " << offscreen.getWidth() << " x " << offscreen.getHeight() << ", is painted, with "
+              << notOpaque << " pixels not opaque: " << path << "\n";
     return 0;
 }
 
