@@ -3,7 +3,8 @@
 #   probe   tests/standalone/WindowProbe, a Linux program (Wine's windows are X windows too)
 #   check   the command of this platform's EditorSnapshotCheck, as an array
 #   drive   what the check's paths start with: "" on Linux, "Z:" (the Linux root) under Wine
-# and then calls draw_reference, start_application, wait_for_window and compare_with_reference.
+# and then calls draw_reference, start_application, wait_for_window, compare_with_reference and,
+# once it has closed the window, expect_exit.
 # Every failure, expected or not, goes through `failed`: it says what was seen and ends the application.
 set -eE
 source "$(dirname "${BASH_SOURCE[0]}")/wait-until.sh"
@@ -78,4 +79,15 @@ compare_with_reference() {
         >>"$work/check.log" 2>&1 || failed "the window's editor area is not the editor as drawn offscreen"
     cat "$work/probe.log" "$work/check.log"
     echo "screenshot: $work/screenshot.png"
+}
+
+application_exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+
+# After `what` (closing the window, say) the application must end by itself, with status 0.
+expect_exit() {
+    local seconds=$1 what=$2 status=0
+    wait_until "$seconds" application_exited || failed "the application was still running $seconds s after $what"
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || failed "the application exited with status $status after $what"
 }

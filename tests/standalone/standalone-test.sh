@@ -26,13 +26,7 @@ compare_with_reference
 # Closed as its close button would: the window manager sends WM_DELETE_WINDOW, and the
 # application has to end by itself, and cleanly.
 wmctrl -i -c "$window" || failed "the window manager could not close the window"
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_until 10 exited || failed "still running 10 s after its window was closed"
-
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || failed "the application exited with status $status after its window was closed"
+expect_exit 10 "its window was closed"
 echo "closed and exited after $((($(date +%s%N) - started) / 1000000)) ms in all"
 
 [ -f "$settings" ] || failed "no settings file at $settings"

@@ -22,10 +22,5 @@ compare_with_reference
 
 # The title bar's close button sits at its right end.
 xdotool mousemove --window "$window" $((window_size[0] - 16)) 14 click 1
-exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_until 20 exited || failed "the application did not exit within 20 s of its close button being clicked"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || failed "the application exited with status $status after its close button was clicked"
+expect_exit 20 "its close button was clicked"
 echo "the application exited with 0"
