@@ -46,7 +46,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
     -DJUCE_DIR="$JUCE_DIR" -DBRASKO_BUILD_TESTS="$($test && echo ON || echo OFF)"
 
 targets=(PlemoraBraskoClipper_VST3 PlemoraBraskoClipper_Standalone)
-$test && targets+=(WindowsProcessorTests WindowsPluginHostTests)
+$test && targets+=(WindowsProcessorTests WindowsPluginHostTests WindowsEditorSnapshotCheck WindowProbeForWine)
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
 
 if $test; then

@@ -19,7 +19,7 @@ test_packages=(
     # The built plug-in and application, tried on a virtual display with a window manager
     xvfb openbox wmctrl
     # The Windows cross build (scripts/build-windows.sh) and its tests under Wine
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xdotool imagemagick
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xdotool
     # Fuzzing and the address, thread and realtime sanitizers (scripts/test-robustness.sh);
     # clang 22 comes from Debian's security archive, llvm-22 brings its symbolizer
     clang-22 libclang-rt-22-dev llvm-22

@@ -1,17 +1,22 @@
 // Looks at an application's window the way a person does: waits, within one deadline, until a
-// window with the given title is shown at least at the given size and its picture has settled, and
-// saves that picture as a PNG. It also checks that the window takes part in WM_DELETE_WINDOW,
-// through which a window manager closes it.
+// window with the given title is shown at its final size with its editor area painted, and its
+// picture has stayed the same for a time a person would see; saves that picture as a PNG. It also
+// checks that the window takes part in WM_DELETE_WINDOW, through which a window manager closes it.
 //
-// usage: WindowProbe <title> <timeout seconds> <screenshot.png> <minimum width> <minimum height>
-// Prints the window's id ("settled: window 0x...") and exits 0 when all of that worked; otherwise
-// prints which of it was not reached, with the last size and state seen, and exits 1.
+// usage: WindowProbe <title> <timeout seconds> <screenshot.png> <width> <height>
+//                    <editor x> <editor y> <editor width> <editor height>
+// Prints what it sees whenever that changes, each line with the time since it started. Ends with
+// "settled: window 0x..." and exit 0; or, at the deadline, with what was not reached, the last
+// picture saved, and exit 1.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include "LooksBlank.h"
+
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +29,11 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+struct Area
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct Picture
 {
     Window window = 0; // pictures of two windows never agree, however alike
@@ -35,16 +45,12 @@ struct Picture
         return window == other.window && width == other.width && height == other.height && rgb == other.rgb;
     }
 
-    // Blank to a person: all but a few stray pixels (a border line, say) in the centre's colour.
-    bool isBlank() const
+    bool isBlankWithin (Area area) const
     {
-        const auto pixels = rgb.size() / 3;
-        const auto centre = 3 * (size_t) ((height / 2) * width + width / 2);
-        size_t others = 0;
-        for (size_t i = 0; i < rgb.size(); i += 3)
-            if (rgb[i] != rgb[centre] || rgb[i + 1] != rgb[centre + 1] || rgb[i + 2] != rgb[centre + 2])
-                ++others;
-        return others * 100 < pixels;
+        return looksBlank (area.width, area.height, [&] (int x, int y) {
+            const auto* pixel = &rgb[3 * (size_t) ((area.y + y) * width + area.x + x)];
+            return std::array<unsigned char, 3> { pixel[0], pixel[1], pixel[2] };
+        });
     }
 };
 
@@ -174,92 +180,115 @@ bool acceptsDeleteWindow (Display* display, Window window, Atom deleteWindow)
     return found;
 }
 
-int fail (const std::string& why)
-{
-    std::fprintf (stderr, "WindowProbe: %s\n", why.c_str());
-    return 1;
-}
-
 long millisecondsSince (Clock::time_point start)
 {
     return (long) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+}
+
+std::string windowId (Window window)
+{
+    char id[32];
+    std::snprintf (id, sizeof id, "0x%lx", window);
+    return id;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 6)
-        return fail ("usage: WindowProbe <title> <timeout seconds> <screenshot.png> <minimum width> <minimum height>");
+    // Lines reach a log in the order they happened, even when the probe is ended.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
+    const auto start = Clock::now();
+    auto say = [start] (const std::string& what) { std::printf ("WindowProbe %ld ms: %s\n", millisecondsSince (start), what.c_str()); };
+
+    if (argc != 10)
+    {
+        say ("usage: WindowProbe <title> <timeout seconds> <screenshot.png> <width> <height> <editor x> <editor y> <editor width> <editor height>");
+        return 1;
+    }
 
     const std::string title = argv[1];
-    const auto start = Clock::now();
-    const auto deadline = start + std::chrono::seconds (std::atoi (argv[2]));
+    const int timeoutSeconds = std::atoi (argv[2]);
+    const auto deadline = start + std::chrono::seconds (timeoutSeconds);
     const char* screenshotPath = argv[3];
-    const int minimumWidth = std::atoi (argv[4]), minimumHeight = std::atoi (argv[5]);
+    const int width = std::atoi (argv[4]), height = std::atoi (argv[5]);
+    const Area editor { std::atoi (argv[6]), std::atoi (argv[7]), std::atoi (argv[8]), std::atoi (argv[9]) };
+    const auto size = std::to_string (width) + " x " + std::to_string (height);
+    // A picture shown this long unchanged is one a person sees, and so the window's verdict.
+    constexpr auto settleTime = std::chrono::seconds (1);
 
     Display* display = XOpenDisplay (nullptr);
     if (display == nullptr)
-        return fail ("cannot open the X display");
+    {
+        say ("cannot open the X display");
+        return 1;
+    }
 
     // Windows come and go between two requests (a framework may replace a window it has just made):
     // a request about a window that has gone fails, and the next look starts afresh, instead of
     // Xlib's default handler ending the probe.
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
-    // A window may be mapped small and resized later, and it paints after that. Every look starts
-    // afresh, so a window that shrinks, vanishes or changes again is waited for again.
-    Window window = 0;
-    Picture picture, previous;
+    // A window may be mapped small and resized later, and it paints after that. Every look checks all
+    // of it again, so a window that shrinks, vanishes or changes again is waited for again.
+    Window window = 0, lastSeen = 0;
+    Picture picture;
+    auto unchangedSince = start;
     std::string state;
-    bool appeared = false, grown = false;
 
     for (;;)
     {
         window = findWindow (display, DefaultRootWindow (display), title);
-        previous = std::move (picture);
-        picture = window != 0 ? capture (display, window) : Picture {};
-        const bool bigEnough = picture.width >= minimumWidth && picture.height >= minimumHeight;
+        auto next = window != 0 ? capture (display, window) : Picture {};
+        if (! (next == picture))
+            unchangedSince = Clock::now();
+        picture = std::move (next);
 
-        if (window != 0 && ! appeared)
-            std::printf ("window 0x%lx \"%s\" appeared after %ld ms\n", window, title.c_str(), millisecondsSince (start));
-        if (bigEnough && ! grown)
-            std::printf ("window at %d x %d after %ld ms\n", picture.width, picture.height, millisecondsSince (start));
-        appeared = appeared || window != 0;
-        grown = grown || bigEnough;
+        if (window != 0 && window != lastSeen)
+            say ("window " + windowId (window) + " \"" + title + "\" appeared");
+        lastSeen = window != 0 ? window : lastSeen;
 
-        const auto size = std::to_string (picture.width) + " x " + std::to_string (picture.height);
-
+        std::string now;
         if (window == 0)
-            state = appeared ? "the window had gone" : "no window titled \"" + title + "\" had appeared";
+            now = lastSeen != 0 ? "the window has gone" : "no window titled \"" + title + "\" has appeared";
         else if (picture.width == 0)
-            state = "the window could not be read";
-        else if (! bigEnough)
-            state = "the window was " + size + ", smaller than " + argv[4] + " x " + argv[5];
-        else if (picture.isBlank())
-            state = "the window, at " + size + ", was still blank";
-        else if (! (picture == previous))
-            state = "the window's picture, at " + size + ", was still changing";
+            now = "the window cannot be read";
+        else if (picture.width != width || picture.height != height)
+            now = "the window is " + std::to_string (picture.width) + " x " + std::to_string (picture.height) + ", not " + size;
+        else if (picture.isBlankWithin (editor))
+            now = "the window is " + size + ", its editor area still blank";
+        else if (Clock::now() - unchangedSince < settleTime)
+            now = "the window is " + size + " and painted, its picture not yet unchanged for 1 s";
         else
             break;
+
+        if (now != state)
+            say (state = now);
 
         if (Clock::now() > deadline)
         {
             // Saved to show what the window showed last.
             if (picture.width > 0)
                 writePng (picture, screenshotPath);
-            return fail ("not ready after " + std::string (argv[2]) + " s: " + state);
+            say ("not ready after " + std::to_string (timeoutSeconds) + " s: " + state);
+            return 1;
         }
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (window != 0 ? 250 : 50));
+        std::this_thread::sleep_for (std::chrono::milliseconds (window != 0 ? 100 : 50));
     }
 
-    std::printf ("settled: window 0x%lx at %d x %d after %ld ms\n", window, picture.width, picture.height, millisecondsSince (start));
+    say ("settled: window " + windowId (window) + " at " + size + ", its picture unchanged for "
+         + std::to_string (std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - unchangedSince).count()) + " ms");
     if (! writePng (picture, screenshotPath))
-        return fail (std::string ("cannot write ") + screenshotPath);
+    {
+        say (std::string ("cannot write ") + screenshotPath);
+        return 1;
+    }
 
-    const Atom deleteWindow = XInternAtom (display, "WM_DELETE_WINDOW", False);
-    if (! acceptsDeleteWindow (display, window, deleteWindow))
-        return fail ("the window does not take part in WM_DELETE_WINDOW");
+    if (! acceptsDeleteWindow (display, window, XInternAtom (display, "WM_DELETE_WINDOW", False)))
+    {
+        say ("the window does not take part in WM_DELETE_WINDOW");
+        return 1;
+    }
 
     XCloseDisplay (display);
     return 0;
