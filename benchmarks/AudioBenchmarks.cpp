@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // Every case runs over the same source buffers: the processor at its default settings next to
 // a floor (a plain gain multiply), a peer (tanh through a function pointer, as the framework's
-// waveshaper calls it) and a bare double-precision exp per sample. Names read
+// waveshaper calls it), a bare double-precision exp per sample and the limit: the clip stage's
+// own arithmetic per sample, without the parameters, ramp, meter or block bookkeeping. Names read
 // audio/<kernel>/<signal>/<channels>ch/<block size>; scripts/bench.sh turns them into ratios.
 namespace
 {
@@ -88,17 +90,27 @@ void setCounters (benchmark::State& state, const Buffers& buffers)
     state.counters["rt_share"] = Counter (audioSeconds, Counter::kIsIterationInvariantRate | Counter::kInvert);
 }
 
+// Moved the way a host's automation does, without the notifications that are no part of processBlock.
+struct InputGainMover
+{
+    explicit InputGainMover (SoftClipAudioProcessor& p) : processor (p) {}
+
+    void set (bool up) { parameter.setValue (up ? upValue : downValue); }
+    float decibels() const { return processor.inputGainParam->get(); }
+
+    SoftClipAudioProcessor& processor;
+    juce::AudioProcessorParameter& parameter { *processor.inputGainParam };
+    const float upValue = processor.inputGainParam->convertTo0to1 (audioBench::rampDecibels);
+    const float downValue = processor.inputGainParam->convertTo0to1 (-audioBench::rampDecibels);
+};
+
 // The processor works in place, so each block first restores its input; the copy kernel shows that cost.
 void runProcessor (benchmark::State& state, const Signal& signal, Buffers& buffers)
 {
     SoftClipAudioProcessor processor;
     processor.prepareToPlay (audioBench::sampleRate, buffers.numSamples);
     juce::MidiBuffer midi;
-
-    // Moved the way a host's automation does, without the notifications that are no part of processBlock.
-    auto& inputGain = static_cast<juce::AudioProcessorParameter&> (*processor.inputGainParam);
-    const float gainUp = processor.inputGainParam->convertTo0to1 (audioBench::rampDecibels);
-    const float gainDown = processor.inputGainParam->convertTo0to1 (-audioBench::rampDecibels);
+    InputGainMover inputGain (processor);
     bool up = true;
 
     for (auto _ : state)
@@ -108,7 +120,7 @@ void runProcessor (benchmark::State& state, const Signal& signal, Buffers& buffe
 
         if (signal.rampedGain)
         {
-            inputGain.setValue (up ? gainUp : gainDown);
+            inputGain.set (up);
             up = ! up;
         }
 
@@ -155,6 +167,104 @@ void runBareExp (benchmark::State& state, const Signal&, Buffers& buffers)
     runOutOfPlace (state, buffers, [] (float x) { return static_cast<float> (std::exp (static_cast<double> (x))); });
 }
 
+// The processor's clip stage at its default settings, one sample at a time, as plainly as the curve
+// allows, over what that stage receives: for the ramped signal the source under the input-gain
+// ramp, upwards in one block and downwards in the next, summed sample by sample. Afterwards the
+// processor must give the same bits for the same input, so the two compute the same thing.
+void runLimit (benchmark::State& state, const Signal& signal, Buffers& buffers)
+{
+    SoftClipAudioProcessor processor;
+    const float knee = softclip::kneeForThreshold (processor.thresholdParam->get());
+    const float headroom = 1.0f - knee;
+    const float inverseHeadroom = 1.0f / headroom;
+    const float postGain = softclip::postGainForStep (processor.postParam->get());
+
+    const auto limit = [=] (float x)
+    {
+        const float a = std::fabs (x);
+        float y = x;
+
+        if (! (a <= knee))
+        {
+            const double e = std::exp (static_cast<double> (-(a - knee) * inverseHeadroom));
+            y = std::copysign (static_cast<float> (1.0 - e * static_cast<double> (headroom)), x);
+        }
+
+        return y * postGain;
+    };
+
+    const auto applyLimit = [&limit, &buffers] (const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output)
+    {
+        for (int ch = 0; ch < buffers.numChannels; ++ch)
+        {
+            const float* in = input.getReadPointer (ch);
+            float* out = output.getWritePointer (ch);
+
+            for (int i = 0; i < buffers.numSamples; ++i)
+                out[i] = limit (in[i]);
+        }
+    };
+
+    // Input k of the ramped signal ramps upwards when k is 0 and downwards when it is 1.
+    InputGainMover inputGain (processor);
+    const int numInputs = signal.rampedGain ? 2 : 1;
+    std::vector<juce::AudioBuffer<float>> inputs;
+
+    for (int k = 0; k < numInputs; ++k)
+    {
+        auto& input = inputs.emplace_back (buffers.source);
+
+        if (! signal.rampedGain)
+            continue;
+
+        inputGain.set (k != 0);
+        const float from = juce::Decibels::decibelsToGain (inputGain.decibels());
+        inputGain.set (k == 0);
+        const float increment = (juce::Decibels::decibelsToGain (inputGain.decibels()) - from) / static_cast<float> (buffers.numSamples);
+
+        for (int ch = 0; ch < buffers.numChannels; ++ch)
+        {
+            float* samples = input.getWritePointer (ch);
+            float gain = from;
+
+            for (int i = 0; i < buffers.numSamples; ++i)
+            {
+                samples[i] *= gain;
+                gain += increment;
+            }
+        }
+    }
+
+    size_t block = 0;
+
+    for (auto _ : state)
+    {
+        applyLimit (inputs[block++ % inputs.size()], buffers.work);
+        benchmark::ClobberMemory();
+    }
+
+    juce::MidiBuffer midi;
+
+    for (int k = 0; k < numInputs; ++k)
+    {
+        if (signal.rampedGain)
+            inputGain.set (k != 0);
+
+        processor.prepareToPlay (audioBench::sampleRate, buffers.numSamples);
+
+        if (signal.rampedGain)
+            inputGain.set (k == 0);
+
+        juce::AudioBuffer<float> processed (buffers.source);
+        processor.processBlock (processed, midi);
+        applyLimit (inputs[(size_t) k], buffers.work);
+
+        for (int ch = 0; ch < buffers.numChannels; ++ch)
+            if (std::memcmp (processed.getReadPointer (ch), buffers.out (ch), sizeof (float) * (size_t) buffers.numSamples) != 0)
+                state.SkipWithError ("the limit's output differs from the processor's");
+    }
+}
+
 void runCopy (benchmark::State& state, const Signal&, Buffers& buffers)
 {
     for (auto _ : state)
@@ -172,7 +282,7 @@ struct KernelEntry
 {
     const char* name;
     Kernel run;
-    bool forRampedSignal; // the ramp matters only to the processor; the others reuse mixSine's figures
+    bool forRampedSignal; // the others do without a ramp and reuse mixSine's figures
 };
 
 constexpr KernelEntry kernels[] = {
@@ -180,6 +290,7 @@ constexpr KernelEntry kernels[] = {
     { "floor", runFloor, false },
     { "peer", runPeer, false },
     { "exp", runBareExp, false },
+    { "limit", runLimit, true },
     { "copy", runCopy, false },
 };
 } // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Turns a BraskoBenchmarks JSON file (run with repetitions) into Markdown tables of medians.
 
-Audio: ns per sample (one channel's sample) of the processor next to the floor, the peer and the
-bare exp over the same buffers, the ratios between them and the share of a 48 kHz real-time budget.
+Audio: ns per sample (one channel's sample) of the processor next to the floor, the peer, the bare
+exp and the limit over the same buffers, the ratios between them and the share of a 48 kHz
+real-time budget.
 Editor: ms per call and the share of a 60 Hz frame (16.7 ms). Ends with the targets, met or missed.
 """
 
@@ -13,15 +14,19 @@ SAMPLE_RATE = 48000.0
 FRAME_MS = 1000.0 / 60.0
 UNIT_TO_NS = {"ns": 1.0, "us": 1.0e3, "ms": 1.0e6, "s": 1.0e9}
 
-# The ramped case runs the processor only; its references are those of the same sine without a ramp.
+# Of the references only the limit runs the ramped case (over the ramped input); the others' figures
+# for it are those of the same sine without a ramp.
 REFERENCE_SIGNAL = {"ramped": "mixSine"}
 
 # (signal, what the processor is compared with, bound): the ratios the processor must stay within.
 AUDIO_TARGETS = [
-    ("above", "exp", 1.3),
-    ("above", "peer", 0.6),
-    ("below", "floor", 10.0),
-]
+    (signal, reference, bound)
+    for signal in ("above", "mixSine", "mixNoise", "ramped")
+    for reference, bound in (("limit", 1.15), ("peer", 0.6))
+] + [("below", "floor", 10.0)]
+
+# Blocks this short are shown without targets: there the fixed cost of a block outweighs the samples.
+TARGET_BLOCKS = (512, 4096)
 
 # (benchmark name prefix, bound in ms)
 EDITOR_TARGETS = [
@@ -35,15 +40,18 @@ def medians(path):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
 
-    result = {}
+    result, errors = {}, {}
     for run in data["benchmarks"]:
+        if run.get("error_occurred"):
+            errors[run["run_name"]] = run.get("error_message", "")
+            continue
         aggregate = run.get("aggregate_name")
         if aggregate not in (None, "median"):
             continue
         if aggregate is None and run["run_name"] in result:
             continue  # a run without repetitions: keep its single figure
         result[run["run_name"]] = run["cpu_time"] * UNIT_TO_NS[run["time_unit"]]
-    return data["context"], result
+    return data["context"], result, errors
 
 
 def audio_rows(times):
@@ -60,11 +68,12 @@ def audio_rows(times):
     for (signal, channels, block), kernels in sorted(cases.items(), key=lambda c: (c[0][0], c[0][1], c[0][2])):
         if "processor" not in kernels:
             continue
-        refs = cases.get((REFERENCE_SIGNAL.get(signal, signal), channels, block), {})
+        refs = {**cases.get((REFERENCE_SIGNAL.get(signal, signal), channels, block), {}), **kernels}
         proc = kernels["processor"]
         row = {
             "signal": signal, "channels": channels, "block": block, "processor": proc,
-            "floor": refs.get("floor"), "peer": refs.get("peer"), "exp": refs.get("exp"), "copy": refs.get("copy"),
+            "floor": refs.get("floor"), "peer": refs.get("peer"), "exp": refs.get("exp"),
+            "limit": refs.get("limit"), "copy": refs.get("copy"),
             "budget": proc * channels * SAMPLE_RATE / 1.0e9,
         }
         rows.append(row)
@@ -83,19 +92,20 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: summarise.py BENCHMARK_JSON")
 
-    context, times = medians(sys.argv[1])
+    context, times, errors = medians(sys.argv[1])
     print(f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz; medians over the repetitions.\n")
 
     rows = audio_rows(times)
     if rows:
-        print("| signal | ch | block | processor ns/sample | floor | peer (tanh) | bare exp | copy | "
-              "x floor | x peer | x exp | 48 kHz budget |")
-        print("|---|---|---|---|---|---|---|---|---|---|---|---|")
+        print("| signal | ch | block | processor ns/sample | floor | peer (tanh) | bare exp | limit | copy | "
+              "x floor | x peer | x exp | x limit | 48 kHz budget |")
+        print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
         for r in rows:
             print(f"| {r['signal']} | {r['channels']} | {r['block']} | {fmt(r['processor'], 3)} | {fmt(r['floor'], 3)} | "
-                  f"{fmt(r['peer'], 3)} | {fmt(r['exp'], 3)} | {fmt(r['copy'], 3)} | "
+                  f"{fmt(r['peer'], 3)} | {fmt(r['exp'], 3)} | {fmt(r['limit'], 3)} | {fmt(r['copy'], 3)} | "
                   f"{fmt(ratio(r['processor'], r['floor']))} | {fmt(ratio(r['processor'], r['peer']))} | "
-                  f"{fmt(ratio(r['processor'], r['exp']))} | {100.0 * r['budget']:.3f} % |")
+                  f"{fmt(ratio(r['processor'], r['exp']))} | {fmt(ratio(r['processor'], r['limit']))} | "
+                  f"{100.0 * r['budget']:.3f} % |")
         print()
 
     editor = {name: ns / 1.0e6 for name, ns in times.items() if name.startswith("editor/")}
@@ -107,10 +117,12 @@ def main():
         print()
 
     print("Targets:")
-    missed = 0
+    missed = len(errors)
+    for name, message in sorted(errors.items()):
+        print(f"  FAIL {name}: {message}")
     for signal, reference, bound in AUDIO_TARGETS:
         for r in rows:
-            if r["signal"] != signal:
+            if r["signal"] != signal or r["block"] not in TARGET_BLOCKS:
                 continue
             value = ratio(r["processor"], r[reference])
             if value is None:

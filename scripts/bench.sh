@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them with repetitions in random order, then prints the
-# medians as tables with the ratios to the floor, the peer and the bare exp, and the targets.
+# medians as tables with the ratios to the floor, the peer, the bare exp and the limit, and the targets.
 # Extra arguments go to the benchmark binary (e.g. --benchmark_filter=audio/processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."

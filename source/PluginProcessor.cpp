@@ -85,59 +85,33 @@ struct ClipCurve
     float postGain;
 };
 
-inline float clipSample (float x, float a, const ClipCurve& curve) noexcept
+// The curve for a sample above the knee (or a NaN), before the post gain.
+inline float softClip (float x, const ClipCurve& curve) noexcept
 {
-    float y = x;
-
-    if (! (a <= curve.knee))
-    {
-        const float exponent = -(a - curve.knee) * curve.inverseHeadroom;
-        const double e = std::exp (static_cast<double> (exponent));
-        y = std::copysign (static_cast<float> (1.0 - e * curve.headroom), x);
-    }
-
-    return y * curve.postGain;
+    const float exponent = -(magnitude (x) - curve.knee) * curve.inverseHeadroom;
+    const double e = std::exp (static_cast<double> (exponent));
+    return std::copysign (static_cast<float> (1.0 - e * curve.headroom), x);
 }
 
-// Clips positions [begin, end) of every channel in place, sample-major, and folds each position's
-// peaks into `peaks` in order. The peaks live in registers for the whole span (the members would be
-// reloaded after every sample store), and a fixed channel count lets mono and stereo unroll.
-template <int fixedChannels>
-MeterFrame clipPositions (float* const* channels, int numChannels, int begin, int end, const ClipCurve& curve, MeterFrame peaks) noexcept
+inline std::int32_t bitsOf (float x) noexcept
 {
-    const int count = fixedChannels > 0 ? fixedChannels : numChannels;
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
 
-    for (int i = begin; i < end; ++i)
-    {
-        float sampleInPeak = 0.0f;
-        float sampleOutPeak = 0.0f;
-
-        for (int ch = 0; ch < count; ++ch)
-        {
-            float& sample = channels[ch][i];
-            const float a = magnitude (sample);
-            const float out = clipSample (sample, a, curve);
-            sample = out;
-
-            sampleInPeak = runningMax (sampleInPeak, a);
-            sampleOutPeak = runningMax (sampleOutPeak, magnitude (out));
-        }
-
-        peaks.inPeak = runningMax (peaks.inPeak, sampleInPeak);
-        peaks.outPeak = runningMax (peaks.outPeak, sampleOutPeak);
-    }
-
-    return peaks;
+inline float floatFromBits (std::int32_t bits) noexcept
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
 }
 
 // Magnitudes of floats order like their bit patterns read as integers, NaN above infinity, and
 // integer maxima vectorise where float maxima (bound by their NaN rules) do not.
-inline std::int32_t magnitudeBits (float x) noexcept
-{
-    std::int32_t bits;
-    std::memcpy (&bits, &x, sizeof bits);
-    return bits & 0x7fffffff;
-}
+constexpr std::int32_t infinityBits = 0x7f800000;
+
+inline std::int32_t magnitudeBits (float x) noexcept { return bitsOf (x) & 0x7fffffff; }
 
 inline std::int32_t largestMagnitudeBits (const float* samples, int numSamples) noexcept
 {
@@ -149,54 +123,99 @@ inline std::int32_t largestMagnitudeBits (const float* samples, int numSamples) 
     return largest;
 }
 
-inline float floatFromBits (std::int32_t bits) noexcept
+// A NaN never counts as a peak; the rare samples that hold one take a second look.
+inline std::int32_t peakBits (const float* samples, int numSamples, std::int32_t largest) noexcept
 {
-    float x;
-    std::memcpy (&x, &bits, sizeof x);
-    return x;
+    if (largest <= infinityBits)
+        return largest;
+
+    std::int32_t peak = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+        if (const auto bits = magnitudeBits (samples[i]); bits <= infinityBits)
+            peak = std::max (peak, bits);
+
+    return peak;
 }
 
-// Most material sits below the knee most of the time. A chunk in which every sample does needs no
-// curve and holds no NaN, so its outputs are plain products and its peaks plain maxima, whatever
-// the order: such chunks go channel by channel in vectorisable loops, the rest position by position.
-template <int fixedChannels>
-MeterFrame clipSpan (float* const* channels, int numChannels, int begin, int end, ClipCurve curve, MeterFrame peaks) noexcept
+constexpr int chunkSize = 64;
+
+// The curve treats every sample by itself, and a span's peaks are the maxima of its magnitudes
+// whatever their order (denormals count as 0 in the final comparison, as they do sample by
+// sample), so the span goes channel by channel: the curve loop then carries no peaks across the
+// exp calls, which would spill and reload them for every sample. Chunks that lie wholly at or
+// below the knee (no NaN either) need no curve, only the post gain, in loops that vectorise; as
+// rounding keeps the order of products, their output peak is their input peak times the gain.
+MeterFrame clipSpan (float* const* channels, int numChannels, int begin, int end, const ClipCurve& curve, MeterFrame peaks) noexcept
 {
-    constexpr int chunkSize = 64;
-    const int count = fixedChannels > 0 ? fixedChannels : numChannels;
     const std::int32_t kneeBits = magnitudeBits (curve.knee);
+    std::int32_t inPeakBits = 0;
+    std::int32_t outPeakBits = 0;
 
-    for (int start = begin; start < end; start += chunkSize)
+    for (int ch = 0; ch < numChannels; ++ch)
     {
-        const int length = std::min (chunkSize, end - start);
-        std::int32_t largestIn = 0;
-
-        for (int ch = 0; ch < count; ++ch)
-            largestIn = std::max (largestIn, largestMagnitudeBits (channels[ch] + start, length));
-
-        if (largestIn > kneeBits)
+        for (int start = begin; start < end; start += chunkSize)
         {
-            peaks = clipPositions<fixedChannels> (channels, numChannels, start, start + length, curve, peaks);
-            continue;
+            float* const samples = channels[ch] + start;
+            const int length = std::min (chunkSize, end - start);
+            const std::int32_t largestIn = largestMagnitudeBits (samples, length);
+            inPeakBits = std::max (inPeakBits, peakBits (samples, length, largestIn));
+
+            if (largestIn > kneeBits)
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    const float x = samples[i];
+                    samples[i] = (magnitude (x) <= curve.knee ? x : softClip (x, curve)) * curve.postGain;
+                }
+
+                outPeakBits = std::max (outPeakBits, peakBits (samples, length, largestMagnitudeBits (samples, length)));
+            }
+            else
+            {
+                for (int i = 0; i < length; ++i)
+                    samples[i] *= curve.postGain;
+
+                outPeakBits = std::max (outPeakBits, magnitudeBits (floatFromBits (largestIn) * curve.postGain));
+            }
         }
-
-        std::int32_t largestOut = 0;
-
-        for (int ch = 0; ch < count; ++ch)
-        {
-            float* samples = channels[ch] + start;
-
-            for (int i = 0; i < length; ++i)
-                samples[i] *= curve.postGain;
-
-            largestOut = std::max (largestOut, largestMagnitudeBits (samples, length));
-        }
-
-        peaks.inPeak = runningMax (peaks.inPeak, floatFromBits (largestIn));
-        peaks.outPeak = runningMax (peaks.outPeak, floatFromBits (largestOut));
     }
 
+    peaks.inPeak = runningMax (peaks.inPeak, floatFromBits (inPeakBits));
+    peaks.outPeak = runningMax (peaks.outPeak, floatFromBits (outPeakBits));
     return peaks;
+}
+
+// Fills `gains` with the ramp's next values from `gain` on, each the rounded sum of the one before
+// and the increment, and returns the value after them. Summed one by one, each sum waits for the
+// last. Within one binade every step adds the same amount, so the values are first guessed all at
+// once from the first step and each guess checked against the sum of its predecessor; a chunk
+// where one fails (a binade crossed, a tie rounded to even) is summed one by one.
+inline float rampGains (float* gains, int length, float gain, float increment) noexcept
+{
+    const float step = (gain + increment) - gain;
+    gains[0] = gain;
+
+    for (int i = 1; i < length; ++i)
+        gains[i] = gain + static_cast<float> (i) * step;
+
+    std::int32_t mismatches = 0;
+
+    for (int i = 1; i < length; ++i)
+        mismatches |= bitsOf (gains[i]) ^ bitsOf (gains[i - 1] + increment);
+
+    if (mismatches != 0)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            gains[i] = gain;
+            gain += increment;
+        }
+
+        return gain;
+    }
+
+    return gains[length - 1] + increment;
 }
 } // namespace
 
@@ -293,17 +312,23 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (! unityThroughout && numChannels > 0 && numSamples > 0 && ! buffer.hasBeenCleared())
     {
+        // Every channel ramps from the same start by the same increment, so they share the gains.
         const float increment = (targetGain - currentGain) / static_cast<float> (numSamples);
+        float* const* rampedChannels = buffer.getArrayOfWritePointers();
+        std::array<float, chunkSize> gains;
+        float gain = currentGain;
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        for (int start = 0; start < numSamples; start += chunkSize)
         {
-            auto* samples = buffer.getWritePointer (ch);
-            float gain = currentGain;
+            const int length = juce::jmin (chunkSize, numSamples - start);
+            gain = rampGains (gains.data(), length, gain, increment);
 
-            for (int i = 0; i < numSamples; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
             {
-                samples[i] *= gain;
-                gain += increment;
+                float* const samples = rampedChannels[ch] + start;
+
+                for (int i = 0; i < length; ++i)
+                    samples[i] *= gains[(size_t) i];
             }
         }
     }
@@ -317,14 +342,13 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         channels[(size_t) ch] = buffer.getWritePointer (ch);
 
     const ClipCurve curve { knee, inverseHeadroom, static_cast<double> (headroom), postGain };
-    const auto clip = numClipped == 2 ? clipSpan<2> : numClipped == 1 ? clipSpan<1> : clipSpan<0>;
 
     // Each span ends where the pending meter frame completes (or with the block); without channels
     // the spans still advance the meter with zero peaks.
     for (int begin = 0; begin < numSamples;)
     {
         const int end = begin + juce::jmin (numSamples - begin, samplesPerMeterFrame - pendingSamples);
-        const auto peaks = clip (channels.data(), numClipped, begin, end, curve, { pendingInPeak, pendingOutPeak });
+        const auto peaks = clipSpan (channels.data(), numClipped, begin, end, curve, { pendingInPeak, pendingOutPeak });
 
         pendingInPeak = peaks.inPeak;
         pendingOutPeak = peaks.outPeak;

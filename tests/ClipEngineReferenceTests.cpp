@@ -7,9 +7,10 @@
 #include <tuple>
 #include <vector>
 
-// processBlock splits its loops for speed (the meter works in frame-sized spans, chunks below the
-// knee go channel by channel, mono and stereo have their own loops). This model does every step one sample position at a time, as written
-// down, and the processor must match it in every output bit and every meter frame.
+// processBlock splits its loops for speed (the meter works in frame-sized spans, each span goes
+// channel by channel, chunks below the knee skip the curve, the ramp's gains are formed a chunk at
+// a time). These models do every step one sample position at a time, as written down, and the
+// processor must match them in every output bit and every meter frame.
 namespace
 {
 struct ReferenceEngine
@@ -158,3 +159,63 @@ TEST_P (ClipEngine, MatchesThePerSampleModelBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (ChannelCountsAndFrameLengths, ClipEngine,
                           ::testing::Combine (::testing::Values (0, 1, 2, 3), ::testing::Values (1, 4, 735)));
+
+// Ramps that cross binades, start next to the denormals, hold still, or step by half a unit in the
+// last place (each sum a tie, rounded to even), over blocks shorter and longer than a chunk. The
+// knee sits above every ramped sample and the post gain is 1, so the output is the ramped input.
+TEST (InputGainRamp, MatchesTheSampleBySampleSum)
+{
+    struct Case
+    {
+        float startGain;
+        float targetDecibels;
+        bool trim;
+        int numSamples;
+        int numChannels;
+    };
+
+    const Case cases[] = {
+        { 1.0f, 24.0f, false, 1000, 2 },
+        { 15.848932f, -24.0f, true, 777, 3 },
+        { 1.0e-38f, 0.0f, false, 300, 1 },
+        { 1.0f - 64 * 0x1p-25f, 0.0f, false, 64, 1 },
+        { 1.0f - 640 * 0x1p-25f, 0.0f, false, 640, 2 },
+        { kFlTrimGain, 0.0f, true, 200, 2 },
+        { 2.0f, 6.0f, false, 63, 2 },
+        { 0.5f, -6.0f, false, 4096, 1 },
+    };
+
+    juce::Random random (77);
+
+    for (const auto& c : cases)
+    {
+        SoftClipAudioProcessor processor;
+        setPlain (*processor.thresholdParam, 127.0f);
+        setPlain (*processor.inputGainParam, c.targetDecibels);
+        setPlain (*processor.flTrimParam, c.trim ? 1.0f : 0.0f);
+        SoftClipProcessorProbe::currentGain (processor) = c.startGain;
+
+        juce::AudioBuffer<float> input (c.numChannels, c.numSamples);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            for (int i = 0; i < c.numSamples; ++i)
+                input.setSample (ch, i, (random.nextFloat() * 2.0f - 1.0f) * 0.06f);
+
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+        processor.processBlock (output, midi);
+
+        const juce::ScopedNoDenormals noDenormals;
+        const float target = SoftClipProcessorProbe::currentGain (processor);
+        const float increment = (target - c.startGain) / static_cast<float> (c.numSamples);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            float gain = c.startGain;
+
+            for (int i = 0; i < c.numSamples; ++i, gain += increment)
+                ASSERT_EQ (bitsOf (output.getSample (ch, i)), bitsOf (input.getSample (ch, i) * gain))
+                    << "start " << c.startGain << " target " << target << " channel " << ch << " sample " << i;
+        }
+    }
+}
