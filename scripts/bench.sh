@@ -11,7 +11,9 @@ repetitions="${BRASKO_BENCH_REPETITIONS:-7}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRASKO_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target BraskoBenchmarks
 
-"$build/benchmarks/BraskoBenchmarks" \
+# The editor cases draw offscreen and need no display. Without DISPLAY the framework would try ":0",
+# which may be some other job's short-lived virtual display; point it at none instead.
+DISPLAY=:65535 "$build/benchmarks/BraskoBenchmarks" \
     --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
