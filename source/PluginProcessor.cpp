@@ -309,12 +309,14 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const float targetGain = computeTargetGain();
 
     const bool unityThroughout = isExactly (targetGain, 1.0f) && isExactly (currentGain, 1.0f);
+    const bool ramps = ! unityThroughout && numChannels > 0 && numSamples > 0 && ! buffer.hasBeenCleared();
+    // Asked for after the clear flag, which asking for write access resets.
+    float* const* channels = buffer.getArrayOfWritePointers();
 
-    if (! unityThroughout && numChannels > 0 && numSamples > 0 && ! buffer.hasBeenCleared())
+    if (ramps)
     {
         // Every channel ramps from the same start by the same increment, so they share the gains.
         const float increment = (targetGain - currentGain) / static_cast<float> (numSamples);
-        float* const* rampedChannels = buffer.getArrayOfWritePointers();
         std::array<float, chunkSize> gains;
         float gain = currentGain;
 
@@ -325,7 +327,7 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                float* const samples = rampedChannels[ch] + start;
+                float* const samples = channels[ch] + start;
 
                 for (int i = 0; i < length; ++i)
                     samples[i] *= gains[(size_t) i];
@@ -336,11 +338,6 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     currentGain = targetGain;
 
     const int numClipped = juce::jmin (numChannels, maxClippedChannels);
-    std::array<float*, maxClippedChannels> channels;
-
-    for (int ch = 0; ch < numClipped; ++ch)
-        channels[(size_t) ch] = buffer.getWritePointer (ch);
-
     const ClipCurve curve { knee, inverseHeadroom, static_cast<double> (headroom), postGain };
 
     // Each span ends where the pending meter frame completes (or with the block); without channels
@@ -348,7 +345,7 @@ void SoftClipAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (int begin = 0; begin < numSamples;)
     {
         const int end = begin + juce::jmin (numSamples - begin, samplesPerMeterFrame - pendingSamples);
-        const auto peaks = clipSpan (channels.data(), numClipped, begin, end, curve, { pendingInPeak, pendingOutPeak });
+        const auto peaks = clipSpan (channels, numClipped, begin, end, curve, { pendingInPeak, pendingOutPeak });
 
         pendingInPeak = peaks.inPeak;
         pendingOutPeak = peaks.outPeak;
